@@ -1,0 +1,79 @@
+#pragma once
+// Components: the behaviour attached to objects. Lifecycle, in the order a component sees it:
+//   OnCreate   once, the first time its object is active in the hierarchy of a running scene
+//              (at once for objects that are active when they are created)
+//   OnEnable   each time it becomes enabled and active
+//   OnStart    once, before its first OnUpdate, in the frame's start phase
+//   OnUpdate, OnLateUpdate   every frame while enabled and active
+//   OnDisable  each time it stops being enabled and active; its routines stop then
+//   OnDestroy  once, when it is destroyed
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/object.h"
+#include "engine/time/routine.h"
+
+namespace eng {
+
+class GameObject;
+class Transform;
+struct TypeInfo;
+
+class Component : public Object {
+public:
+    Component() = default;
+    Component(const Component& o) : Object(o), m_enabled(o.m_enabled) {}
+    ~Component() override;
+
+    GameObject& gameObject() const { return *m_gameObject; }
+    Transform& transform() const;
+    bool enabled() const { return m_enabled; }
+    void SetEnabled(bool e);
+    bool isActiveAndEnabled() const;
+    // The registered type of this component (its name, fields and callable methods).
+    const TypeInfo* Type() const;
+    const std::string& TypeName() const;
+
+    virtual void OnCreate() {}
+    virtual void OnEnable() {}
+    virtual void OnStart() {}
+    virtual void OnUpdate() {}
+    virtual void OnLateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+    // Routines: the first step runs at once; the routine belongs to this component, ends with it
+    // and stops when the component is disabled or its object deactivated.
+    RoutineHandle StartRoutine(Routine routine);
+    // Starts a routine method registered by name (an error line when there is none).
+    RoutineHandle StartRoutine(std::string_view method);
+    void StopRoutine(const RoutineHandle& h);
+    void StopAllRoutines();
+
+    // Calls by name after a delay (and repeating); they belong to this component and end with it.
+    void CallLater(std::string_view method, float delay);
+    void CallRepeating(std::string_view method, float delay, float interval);
+    void CallLater(std::function<void()> fn, float delay);
+    void CancelCall(std::string_view method);
+    void CancelAllCalls();
+    bool IsCallPending(std::string_view method) const;
+
+    // Runtime bookkeeping (used by GameObject and the frame loop).
+    struct State {
+        bool created = false;
+        bool enabledCalled = false;  // OnEnable ran and OnDisable has not
+        bool started = false;
+        bool destroyed = false;
+        int liveIndex = -1;  // slot in the world's list of live components
+    };
+    State& LifecycleState() { return m_state; }
+    void AttachTo(GameObject* go) { m_gameObject = go; }
+
+private:
+    GameObject* m_gameObject = nullptr;
+    bool m_enabled = true;
+    State m_state;
+};
+
+}  // namespace eng

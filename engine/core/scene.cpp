@@ -1,0 +1,236 @@
+#include "engine/core/scene.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/core/trace.h"
+#include "engine/core/world.h"
+
+namespace eng {
+
+Scene::~Scene() { DestroyAll(); }
+
+GameObject* Scene::AddRoot(std::unique_ptr<GameObject> go, int index) {
+    GameObject* raw = go.get();
+    raw->SetParentPointer(nullptr);
+    raw->AttachToScene(this);
+    if (index < 0 || index >= static_cast<int>(m_roots.size())) m_roots.push_back(std::move(go));
+    else m_roots.insert(m_roots.begin() + index, std::move(go));
+    raw->transform().MarkDirty();
+    raw->RefreshActivity();
+    return raw;
+}
+
+std::unique_ptr<GameObject> Scene::DetachRoot(GameObject* go) {
+    auto it = std::find_if(m_roots.begin(), m_roots.end(), [go](auto& p) { return p.get() == go; });
+    if (it == m_roots.end()) return nullptr;
+    auto out = std::move(*it);
+    m_roots.erase(it);
+    out->AttachToScene(nullptr);
+    return out;
+}
+
+int Scene::RootIndex(const GameObject* go) const {
+    for (size_t i = 0; i < m_roots.size(); ++i)
+        if (m_roots[i].get() == go) return static_cast<int>(i);
+    return -1;
+}
+
+void Scene::SetRootIndex(GameObject* go, int index) {
+    auto self = DetachRoot(go);
+    if (!self) return;
+    self->AttachToScene(this);
+    index = std::clamp(index, 0, static_cast<int>(m_roots.size()));
+    m_roots.insert(m_roots.begin() + index, std::move(self));
+}
+
+GameObject* Scene::Find(std::string_view path) const {
+    size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (auto& r : m_roots)
+        if (r->name == first) {
+            if (slash == std::string_view::npos) return r.get();
+            return r->Find(path.substr(slash + 1));
+        }
+    return nullptr;
+}
+
+void Scene::SetRunning(bool r) {
+    if (m_running == r) return;
+    m_running = r;
+    for (size_t i = 0; i < m_roots.size(); ++i) m_roots[i]->RefreshActivity();
+}
+
+void Scene::DestroyAll() {
+    // Disable everything first, so no OnDisable sees a half-destroyed scene.
+    m_running = false;
+    for (size_t i = 0; i < m_roots.size(); ++i) m_roots[i]->RefreshActivity();
+    while (!m_roots.empty()) {
+        auto go = DetachRoot(m_roots.back().get());
+        World::DestroyNow(std::move(go));
+    }
+}
+
+// ---- SceneManager ----
+
+namespace {
+struct Pending {
+    std::shared_ptr<AsyncOperation> op;
+    std::unique_ptr<SceneBuild> build;
+    std::unique_ptr<Scene> ready;
+    std::string via;
+    bool immediate = false;
+};
+struct ManagerState {
+    std::shared_ptr<SceneSource> source;
+    std::unique_ptr<Scene> active = std::make_unique<Scene>("");
+    std::unique_ptr<Scene> kept;
+    std::vector<Pending> pending;
+};
+ManagerState& M() {
+    static ManagerState m;
+    return m;
+}
+Scene& Kept() {
+    auto& m = M();
+    if (!m.kept) {
+        m.kept = std::make_unique<Scene>("DontDestroyOnLoad");
+        m.kept->SetRunning(true);
+    }
+    return *m.kept;
+}
+void TraceScene(const std::string& name, const char* event, const std::string& via) {
+    Trace::Write("scene", {{"name", name}, {"event", event}, {"via", via}});
+}
+}  // namespace
+
+void SceneManager::SetSource(std::shared_ptr<SceneSource> source) { M().source = std::move(source); }
+SceneSource* SceneManager::Source() { return M().source.get(); }
+Scene* SceneManager::activeScene() { return M().active.get(); }
+std::string SceneManager::activeSceneName() { return M().active ? M().active->name : std::string(); }
+Scene& SceneManager::keptScene() { return Kept(); }
+
+bool SceneManager::Exists(const std::string& name) { return M().source && M().source->Exists(name); }
+
+bool SceneManager::LoadScene(const std::string& name, const std::string& via) {
+    auto& m = M();
+    if (!m.source || !m.source->Exists(name)) {
+        LogError("Scene '" + name + "' couldn't be loaded because it is not part of this game");
+        return false;
+    }
+    TraceScene(name, "load_start", via);
+    std::string err;
+    auto build = m.source->Begin(name, err);
+    if (build)
+        while (!build->Done()) build->Step();
+    auto scene = build ? build->Take(err) : nullptr;
+    if (!scene) {
+        LogError("Scene '" + name + "' couldn't be loaded: " + err);
+        return false;
+    }
+    Pending p;
+    p.op = std::make_shared<AsyncOperation>();
+    p.op->sceneName = name;
+    p.op->progress = 0.9f;
+    p.ready = std::move(scene);
+    p.via = via;
+    p.immediate = true;
+    m.pending.push_back(std::move(p));
+    return true;
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name, const std::string& via) {
+    auto& m = M();
+    auto op = std::make_shared<AsyncOperation>();
+    op->sceneName = name;
+    if (!m.source || !m.source->Exists(name)) {
+        LogError("Scene '" + name + "' couldn't be loaded because it is not part of this game");
+        op->failed = true;
+        op->isDone = true;
+        return op;
+    }
+    TraceScene(name, "load_start", via);
+    std::string err;
+    auto build = m.source->Begin(name, err);
+    if (!build) {
+        LogError("Scene '" + name + "' couldn't be loaded: " + err);
+        op->failed = true;
+        op->isDone = true;
+        return op;
+    }
+    Pending p;
+    p.op = op;
+    p.build = std::move(build);
+    p.via = via;
+    m.pending.push_back(std::move(p));
+    return op;
+}
+
+void SceneManager::StepBackgroundLoads() {
+    for (auto& p : M().pending) {
+        if (!p.build || p.ready) continue;
+        if (!p.build->Done()) {
+            float f = p.build->Step();
+            p.op->progress = std::clamp(f, 0.0f, 1.0f) * 0.9f;
+            // The build's last slice and the switch happen in different frames, as a player
+            // would see the bar reach its end before the new scene shows.
+            continue;
+        }
+        std::string err;
+        p.ready = p.build->Take(err);
+        if (!p.ready) {
+            LogError("Scene '" + p.op->sceneName + "' couldn't be loaded: " + err);
+            p.op->failed = true;
+            p.op->isDone = true;
+        }
+        p.op->progress = 0.9f;
+    }
+}
+
+void SceneManager::SetActiveSceneNow(std::unique_ptr<Scene> scene) {
+    auto& m = M();
+    Kept();
+    std::unique_ptr<Scene> old = std::move(m.active);
+    m.active = std::move(scene);
+    if (old) old->DestroyAll();
+    m.active->SetRunning(true);
+}
+
+void SceneManager::RunSwitchPhase() {
+    auto& m = M();
+    std::erase_if(m.pending, [](const Pending& p) { return p.op->failed; });
+    // The latest finished load wins; earlier finished ones are superseded.
+    for (size_t i = 0; i < m.pending.size(); ++i) {
+        if (!m.pending[i].ready) continue;
+        Pending p = std::move(m.pending[i]);
+        m.pending.erase(m.pending.begin() + static_cast<long>(i));
+        --i;
+        std::string name = p.op->sceneName;
+        SetActiveSceneNow(std::move(p.ready));
+        p.op->progress = 1.0f;
+        p.op->isDone = true;
+        TraceScene(name, "loaded", p.via);
+    }
+}
+
+void SceneManager::KeepAcrossLoads(GameObject* go) {
+    if (!go) return;
+    while (go->parent()) go = go->parent();
+    Scene* s = go->scene();
+    if (s == &Kept() || !s) return;
+    auto self = s->DetachRoot(go);
+    if (self) Kept().AddRoot(std::move(self));
+}
+
+void SceneManager::Clear() {
+    auto& m = M();
+    m.pending.clear();
+    if (m.active) m.active->DestroyAll();
+    m.active = std::make_unique<Scene>("");
+    if (m.kept) m.kept->DestroyAll();
+    m.kept.reset();
+    Kept();
+    m.active->SetRunning(true);
+}
+
+}  // namespace eng
