@@ -17,3 +17,15 @@ public:
 };
 
 }  // namespace eng
+
+namespace eng {
+
+// Components with a fill amount 0 to 1 (filled UI images), for fill tweens and dumps.
+class FillTarget {
+public:
+    virtual ~FillTarget() = default;
+    virtual float GetFill() const = 0;
+    virtual void SetFill(float f) = 0;
+};
+
+}  // namespace eng
