@@ -1,0 +1,45 @@
+#pragma once
+// File helpers of the platform's storage: whole-file writes that never leave a half-written file
+// under the final name, and the checks that keep names from outside input inside their folder.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+// Writes the bytes to a hidden temporary file in the target's folder, flushes it to the disk
+// (fflush and fsync), then renames it over the target. After a crash the target holds either its
+// old or its new content. On failure the temporary file is removed and *error says why.
+bool WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string* error = nullptr);
+
+// Writes a flushed temporary file in `folder` for a file to be called `finalName`; its path, or
+// nullopt with *error set. The caller publishes it with PublishFile or removes it.
+std::optional<std::filesystem::path> WriteTemporaryFile(const std::filesystem::path& folder, std::string_view finalName,
+                                                        std::span<const uint8_t> bytes, std::string* error = nullptr);
+
+enum class PublishResult { Published, NameTaken, Failed };
+// Gives the file `from` the name `to` unless `to` already exists, which is never replaced. On
+// success `from` is gone; otherwise it stays where it was.
+PublishResult PublishFile(const std::filesystem::path& from, const std::filesystem::path& to, std::string* error = nullptr);
+
+// The whole file, or nullopt with *error set (a missing file sets *error to "not found").
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path, std::string* error = nullptr);
+
+// True for the names WriteTemporaryFile gives; listings skip them, since after a crash one may be
+// left behind.
+bool IsTemporaryFileName(std::string_view name);
+
+// A plain file name: not empty, no path separator or NUL, not "." and not starting with "..",
+// valid UTF-8, at most 200 bytes and not a temporary file's name. *why says what is wrong.
+bool IsPlainFileName(std::string_view name, std::string* why = nullptr);
+
+bool IsValidUtf8(std::string_view text);
+// The text with control characters and bytes that are not UTF-8 written as \xNN, for log lines
+// that quote outside input.
+std::string PrintableText(std::string_view text);
+
+}  // namespace eng

@@ -1,0 +1,60 @@
+#include "engine/platform/folder_gallery.h"
+
+#include <unistd.h>
+
+#include "engine/core/log.h"
+#include "engine/platform/data_dirs.h"
+#include "engine/platform/file_io.h"
+
+namespace eng {
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr int kMaxNumberedNames = 10000;
+}
+
+std::string NumberedFileName(const std::string& name, int n) {
+    if (n <= 1) return name;
+    const fs::path p(name);
+    return p.stem().string() + " (" + std::to_string(n) + ")" + p.extension().string();
+}
+
+fs::path FolderGallery::Root() const { return m_root ? *m_root : DataDirs::gallery(); }
+
+bool FolderGallery::Store(const std::string& album, const std::string& name, std::span<const uint8_t> png,
+                          std::string& savedName) {
+    const fs::path folder = Root() / album;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        LogError("Gallery: cannot make the album folder " + folder.string() + ": " + ec.message());
+        return false;
+    }
+    std::string error;
+    auto temp = WriteTemporaryFile(folder, name, png, &error);
+    if (!temp) {
+        LogError("Gallery: cannot save " + album + "/" + name + ": " + error);
+        return false;
+    }
+    for (int n = 1; n <= kMaxNumberedNames; ++n) {
+        const std::string candidate = NumberedFileName(name, n);
+        switch (PublishFile(*temp, folder / candidate, &error)) {
+        case PublishResult::Published:
+            savedName = candidate;
+            return true;
+        case PublishResult::NameTaken:
+            continue;
+        case PublishResult::Failed:
+            LogError("Gallery: cannot save " + album + "/" + candidate + ": " + error);
+            ::unlink(temp->c_str());
+            return false;
+        }
+    }
+    LogError("Gallery: cannot save " + album + "/" + name + ": every numbered name up to " +
+             std::to_string(kMaxNumberedNames) + " is taken");
+    ::unlink(temp->c_str());
+    return false;
+}
+
+}  // namespace eng

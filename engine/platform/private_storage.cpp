@@ -1,0 +1,97 @@
+#include "engine/platform/private_storage.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/log.h"
+#include "engine/core/trace.h"
+#include "engine/platform/data_dirs.h"
+#include "engine/platform/file_io.h"
+
+namespace eng {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Accept(const std::string& name, const char* action) {
+    std::string why;
+    if (IsPlainFileName(name, &why)) return true;
+    LogError(std::string("PrivateStorage: refused to ") + action + " \"" + PrintableText(name) + "\": " + why);
+    return false;
+}
+
+}  // namespace
+
+fs::path PrivateStorage::Folder() { return DataDirs::storage(); }
+
+bool PrivateStorage::Write(const std::string& name, std::span<const uint8_t> bytes) {
+    if (!Accept(name, "write")) return false;
+    const fs::path folder = Folder();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    std::string error;
+    if (!WriteFileAtomic(folder / name, bytes, &error)) {
+        LogError("PrivateStorage: could not write " + name + ": " + error);
+        return false;
+    }
+    Trace::Write("file", {{"action", "write"}, {"path", name}});
+    return true;
+}
+
+std::optional<std::vector<uint8_t>> PrivateStorage::Read(const std::string& name) {
+    if (!Accept(name, "read")) return std::nullopt;
+    const fs::path path = Folder() / name;
+    std::error_code ec;
+    const auto status = fs::status(path, ec);
+    if (!fs::exists(status)) return std::nullopt;
+    if (!fs::is_regular_file(status)) {
+        LogError("PrivateStorage: " + name + " is not a file");
+        return std::nullopt;
+    }
+    std::string error;
+    auto bytes = ReadWholeFile(path, &error);
+    if (!bytes) LogError("PrivateStorage: could not read " + name + ": " + error);
+    return bytes;
+}
+
+bool PrivateStorage::Delete(const std::string& name) {
+    if (!Accept(name, "delete")) return false;
+    const fs::path path = Folder() / name;
+    std::error_code ec;
+    const auto status = fs::symlink_status(path, ec);
+    if (!fs::exists(status)) return false;
+    if (fs::is_directory(status)) {
+        LogError("PrivateStorage: refused to delete " + name + ", which is a folder");
+        return false;
+    }
+    if (std::remove(path.c_str()) != 0) {
+        LogError("PrivateStorage: could not delete " + name + ": " + std::strerror(errno));
+        return false;
+    }
+    Trace::Write("file", {{"action", "delete"}, {"path", name}});
+    return true;
+}
+
+bool PrivateStorage::Exists(const std::string& name) {
+    if (!Accept(name, "look for")) return false;
+    std::error_code ec;
+    return fs::is_regular_file(Folder() / name, ec);
+}
+
+std::vector<std::string> PrivateStorage::List() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(Folder(), ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError)) continue;
+        std::string name = it->path().filename().string();
+        if (IsPlainFileName(name)) names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace eng

@@ -1,0 +1,106 @@
+#include "engine/render/picture.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/log.h"
+
+namespace eng {
+
+int BytesPerPixel(PixelFormat format) { return format == PixelFormat::RGB8 ? 3 : 4; }
+
+PixelRect PixelRect::Union(const PixelRect& o) const {
+    if (o.Empty()) return *this;
+    if (Empty()) return o;
+    int left = std::min(x, o.x);
+    int bottom = std::min(y, o.y);
+    int right = std::max(x + width, o.x + o.width);
+    int top = std::max(y + height, o.y + o.height);
+    return {left, bottom, right - left, top - bottom};
+}
+
+Picture::Picture(int width, int height, PixelFormat format) : m_format(format) {
+    if (width < 0 || height < 0 || width > kMaxPictureSide || height > kMaxPictureSide ||
+        int64_t{width} * height > kMaxPicturePixels) {
+        LogError("Picture: refused a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                 " pixels (each side must be 0 to " + std::to_string(kMaxPictureSide) + "); made an empty one");
+        return;
+    }
+    m_width = width;
+    m_height = height;
+    m_data.assign(static_cast<size_t>(width) * height * BytesPerPixel(format), 0);
+    m_pending = {0, 0, width, height};
+}
+
+Color Picture::GetPixel(int x, int y) const { return ToColor(GetPixel32(x, y)); }
+
+void Picture::SetPixel(int x, int y, Color color) { SetPixel32(x, y, ToColor32(color)); }
+
+Color32 Picture::GetPixel32(int x, int y) const {
+    if (!Contains(x, y)) return {0, 0, 0, 0};
+    const uint8_t* p = PixelAt(x, y);
+    if (m_format == PixelFormat::RGB8) return {p[0], p[1], p[2], 255};
+    return {p[0], p[1], p[2], p[3]};
+}
+
+void Picture::SetPixel32(int x, int y, Color32 color) {
+    if (!Contains(x, y)) return;
+    uint8_t* p = PixelAt(x, y);
+    p[0] = color.r;
+    p[1] = color.g;
+    p[2] = color.b;
+    if (m_format == PixelFormat::RGBA8) p[3] = color.a;
+    MarkChanged(x, y);
+}
+
+std::vector<Color32> Picture::GetPixels32() const {
+    std::vector<Color32> out(static_cast<size_t>(m_width) * m_height);
+    const int bpp = BytesPerPixel(m_format);
+    const uint8_t* p = m_data.data();
+    for (auto& c : out) {
+        c = {p[0], p[1], p[2], bpp == 4 ? p[3] : uint8_t{255}};
+        p += bpp;
+    }
+    return out;
+}
+
+bool Picture::SetPixels32(std::span<const Color32> pixels) {
+    const size_t count = static_cast<size_t>(m_width) * m_height;
+    if (pixels.size() != count) {
+        LogError("Picture: SetPixels32 got " + std::to_string(pixels.size()) + " pixels for a picture of " +
+                 std::to_string(count) + "; nothing changed");
+        return false;
+    }
+    const int bpp = BytesPerPixel(m_format);
+    uint8_t* p = m_data.data();
+    for (const Color32& c : pixels) {
+        p[0] = c.r;
+        p[1] = c.g;
+        p[2] = c.b;
+        if (bpp == 4) p[3] = c.a;
+        p += bpp;
+    }
+    m_pending = {0, 0, m_width, m_height};
+    return true;
+}
+
+std::span<uint8_t> Picture::MutableData() {
+    m_pending = {0, 0, m_width, m_height};
+    return m_data;
+}
+
+void Picture::MarkChanged(int x, int y) { m_pending = m_pending.Union({x, y, 1, 1}); }
+
+void Picture::Apply() {
+    m_dirty = m_dirty.Union(m_pending);
+    m_pending = {};
+    ++m_version;
+}
+
+PixelRect Picture::TakeDirtyRegion() {
+    PixelRect r = m_dirty;
+    m_dirty = {};
+    return r;
+}
+
+}  // namespace eng

@@ -1,0 +1,88 @@
+#pragma once
+// A picture in memory: 8-bit RGBA or RGB pixels that sprites, UI images and captures draw from.
+// Row 0 is the bottom row and x grows to the right, so pixel coordinates match the game's formulas
+// (lower-left origin) rather than the top-first order of image files.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/core/asset.h"
+#include "engine/core/math.h"
+
+namespace eng {
+
+enum class PixelFormat { RGBA8, RGB8 };
+
+// The largest picture the runtime makes or loads: a side of 8192 pixels and 64 M pixels in all.
+constexpr int kMaxPictureSide = 8192;
+constexpr int64_t kMaxPicturePixels = int64_t{64} * 1024 * 1024;
+
+int BytesPerPixel(PixelFormat format);
+
+// A rectangle of whole pixels, lower-left origin. An empty one has no area.
+struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    constexpr bool Empty() const { return width <= 0 || height <= 0; }
+    // The smallest rectangle covering both; an empty side is ignored.
+    PixelRect Union(const PixelRect& o) const;
+    constexpr bool operator==(const PixelRect&) const = default;
+};
+
+class Picture : public Asset {
+public:
+    // A picture of that size filled with clear pixels (0, 0, 0, 0); RGB8 fills with black.
+    // A negative or oversize request logs an error and makes an empty 0 x 0 picture.
+    Picture(int width, int height, PixelFormat format = PixelFormat::RGBA8);
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    PixelFormat format() const { return m_format; }
+    bool Empty() const { return m_width == 0 || m_height == 0; }
+    bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < m_width && y < m_height; }
+
+    // Reads outside the picture return clear (0, 0, 0, 0); writes outside it are ignored.
+    // RGB8 pictures read with alpha 1 and drop the alpha of what is written.
+    Color GetPixel(int x, int y) const;
+    void SetPixel(int x, int y, Color color);
+    Color32 GetPixel32(int x, int y) const;
+    void SetPixel32(int x, int y, Color32 color);
+
+    // Every pixel, row by row from the bottom row up.
+    std::vector<Color32> GetPixels32() const;
+    // Replaces every pixel; a list of another length is refused with a log line and returns false.
+    bool SetPixels32(std::span<const Color32> pixels);
+
+    // The bytes, rows from the bottom up, no padding between rows. Writing through MutableData
+    // counts as a change of the whole picture, because which bytes change is not known here.
+    std::span<const uint8_t> Data() const { return m_data; }
+    std::span<uint8_t> MutableData();
+    int RowBytes() const { return m_width * BytesPerPixel(m_format); }
+
+    // Makes the changes since the last Apply ready for the drawing back end: the version goes up
+    // and the changed area joins the dirty region.
+    void Apply();
+    // Goes up by one on every Apply; 0 means the picture was never applied.
+    uint64_t Version() const { return m_version; }
+    // The area applied since the back end last took it.
+    PixelRect DirtyRegion() const { return m_dirty; }
+    // The back end calls this when it uploads: it gets the dirty region and the region is cleared.
+    PixelRect TakeDirtyRegion();
+
+private:
+    void MarkChanged(int x, int y);
+    uint8_t* PixelAt(int x, int y) { return m_data.data() + (static_cast<size_t>(y) * m_width + x) * BytesPerPixel(m_format); }
+    const uint8_t* PixelAt(int x, int y) const {
+        return m_data.data() + (static_cast<size_t>(y) * m_width + x) * BytesPerPixel(m_format);
+    }
+
+    int m_width = 0;
+    int m_height = 0;
+    PixelFormat m_format = PixelFormat::RGBA8;
+    std::vector<uint8_t> m_data;
+    // Changed since the last Apply; a new picture counts as changed everywhere, as it was never uploaded.
+    PixelRect m_pending;
+    PixelRect m_dirty;
+    uint64_t m_version = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,251 @@
+#include "engine/render/png_codec.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <zlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "engine/core/log.h"
+
+namespace eng {
+
+namespace {
+
+// A PNG this large on disk would decode past the pixel limit anyway; refusing it early avoids
+// reading a huge file into memory only to reject its header.
+constexpr int64_t kMaxPngFileBytes = kMaxPicturePixels * 4 + (int64_t{16} << 20);
+
+struct WriteTarget {
+    std::vector<uint8_t>* out = nullptr;
+};
+
+void AppendPngBytes(png_structp png, png_bytep data, size_t length) {
+    auto* target = static_cast<WriteTarget*>(png_get_io_ptr(png));
+    bool appended = true;
+    try {
+        target->out->insert(target->out->end(), data, data + length);
+    } catch (...) {
+        appended = false;
+    }
+    // Raised only once the try block is left, so the jump back passes no live C++ object.
+    if (!appended) png_error(png, "out of memory while encoding");
+}
+
+void FlushNothing(png_structp) {}
+
+void RecordPngError(png_structp png, png_const_charp message) {
+    auto* buffer = static_cast<char*>(png_get_error_ptr(png));
+    std::snprintf(buffer, 128, "%s", message ? message : "unknown libpng error");
+    png_longjmp(png, 1);
+}
+
+void IgnorePngWarning(png_structp, png_const_charp) {}
+
+// Holds no object with a destructor, so a libpng error that jumps back to the setjmp below only
+// skips libpng's own frames.
+bool WritePngStream(png_structp png, png_infop info, int width, int height, int colorType, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, colorType,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    // After the SUB filter, flat areas are runs of zeros, which run-length matching finds at a
+    // fraction of the cost of a full match search. Files of painted scenes grow by about a third,
+    // but noisy pictures, the slowest case, encode in half the time.
+    png_set_compression_strategy(png, Z_RLE);
+    // Larger zlib buffers mean fewer IDAT chunks and fewer calls into the output.
+    png_set_compression_buffer_size(png, 256 * 1024);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, info);
+    return true;
+}
+
+struct ImageGuard {
+    png_image* image;
+    ~ImageGuard() { png_image_free(image); }
+};
+
+std::string SystemError(const std::string& what, const std::filesystem::path& path) {
+    return what + " " + path.string() + ": " + std::strerror(errno);
+}
+
+// Writes the bytes under a temporary name in the target's folder, flushes them to the disk and
+// renames the file into place; on any failure the temporary file is removed.
+bool WriteFileReplacing(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string* error) {
+    static std::atomic<unsigned> counter{0};
+    std::filesystem::path temp = path.parent_path() /
+        ("." + path.filename().string() + ".partial-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (error) *error = SystemError("cannot create", temp);
+        return false;
+    }
+    bool ok = true;
+    size_t done = 0;
+    while (ok && done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            if (error) *error = SystemError("cannot write", temp);
+        } else {
+            done += static_cast<size_t>(n);
+        }
+    }
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        if (error) *error = SystemError("cannot flush", temp);
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        if (error) *error = SystemError("cannot close", temp);
+    }
+    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        if (error) *error = SystemError("cannot rename into", path);
+    }
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodePng(const Picture& picture) {
+    if (picture.Empty()) {
+        LogError("EncodePng: the picture is empty; nothing to encode");
+        return {};
+    }
+    const int width = picture.width();
+    const int height = picture.height();
+    const size_t rowBytes = static_cast<size_t>(picture.RowBytes());
+    // libpng copies each row before filtering it, so the picture's bytes are only read.
+    auto* pixels = const_cast<uint8_t*>(picture.Data().data());
+    std::vector<png_bytep> rows(static_cast<size_t>(height));
+    for (int i = 0; i < height; ++i) rows[static_cast<size_t>(i)] = pixels + static_cast<size_t>(height - 1 - i) * rowBytes;
+
+    std::vector<uint8_t> out;
+    out.reserve(rowBytes * static_cast<size_t>(height) / 2 + 1024);
+    WriteTarget target{&out};
+    char message[128] = "";
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, message, RecordPngError, IgnorePngWarning);
+    if (!png) {
+        LogError("EncodePng: libpng could not start a PNG writer");
+        return {};
+    }
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        LogError("EncodePng: libpng could not start a PNG writer");
+        return {};
+    }
+    png_set_write_fn(png, &target, AppendPngBytes, FlushNothing);
+    const int colorType = picture.format() == PixelFormat::RGB8 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA;
+    const bool written = WritePngStream(png, info, width, height, colorType, rows.data());
+    png_destroy_write_struct(&png, &info);
+    if (!written) {
+        LogError(std::string("EncodePng: ") + message);
+        return {};
+    }
+    return out;
+}
+
+std::shared_ptr<Picture> DecodePng(std::span<const uint8_t> data, std::string* error, PixelFormat format) {
+    auto fail = [error](std::string why) -> std::shared_ptr<Picture> {
+        if (error)
+            *error = std::move(why);
+        else
+            LogError("DecodePng: " + why);
+        return nullptr;
+    };
+    if (data.empty()) return fail("PNG data is empty");
+    if (data.size() < 8 || png_sig_cmp(data.data(), 0, 8) != 0) return fail("not a PNG file (no PNG signature)");
+
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    ImageGuard guard{&image};
+    if (!png_image_begin_read_from_memory(&image, data.data(), data.size()))
+        return fail(std::string("damaged PNG header: ") + image.message);
+
+    const uint64_t width = image.width;
+    const uint64_t height = image.height;
+    if (width == 0 || height == 0) return fail("PNG has no pixels (zero width or height)");
+    if (width > kMaxPictureSide || height > kMaxPictureSide || width * height > uint64_t(kMaxPicturePixels))
+        return fail("PNG is too large: " + std::to_string(width) + " x " + std::to_string(height) + " pixels (at most " +
+                    std::to_string(kMaxPictureSide) + " a side and " + std::to_string(kMaxPicturePixels) + " in all)");
+
+    std::shared_ptr<Picture> picture;
+    try {
+        picture = std::make_shared<Picture>(static_cast<int>(width), static_cast<int>(height), format);
+    } catch (const std::bad_alloc&) {
+        return fail("out of memory for a " + std::to_string(width) + " x " + std::to_string(height) + " picture");
+    }
+    image.format = format == PixelFormat::RGB8 ? PNG_FORMAT_RGB : PNG_FORMAT_RGBA;
+    // A negative stride asks libpng for the bottom row first, which is the picture's row order.
+    const auto stride = -static_cast<png_int_32>(picture->RowBytes());
+    if (!png_image_finish_read(&image, nullptr, picture->MutableData().data(), stride, nullptr))
+        return fail(std::string("damaged PNG data: ") + image.message);
+    picture->Apply();
+    if (error) error->clear();
+    return picture;
+}
+
+bool SavePng(const Picture& picture, const std::filesystem::path& path, std::string* error) {
+    std::vector<uint8_t> bytes = EncodePng(picture);
+    if (bytes.empty()) {
+        if (error) *error = "the picture could not be encoded";
+        return false;
+    }
+    std::string why;
+    if (!WriteFileReplacing(path, bytes, &why)) {
+        LogError("SavePng: " + why);
+        if (error) *error = why;
+        return false;
+    }
+    return true;
+}
+
+std::shared_ptr<Picture> LoadPng(const std::filesystem::path& path, std::string* error, PixelFormat format) {
+    auto fail = [error](std::string why) -> std::shared_ptr<Picture> {
+        if (error)
+            *error = std::move(why);
+        else
+            LogError("LoadPng: " + why);
+        return nullptr;
+    };
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return fail(SystemError("cannot open", path));
+    std::vector<uint8_t> bytes;
+    bool tooLarge = false;
+    bool readFailed = false;
+    uint8_t chunk[64 * 1024];
+    for (;;) {
+        size_t n = std::fread(chunk, 1, sizeof chunk, file);
+        if (n == 0) {
+            readFailed = std::ferror(file) != 0;
+            break;
+        }
+        if (static_cast<int64_t>(bytes.size() + n) > kMaxPngFileBytes) {
+            tooLarge = true;
+            break;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    std::fclose(file);
+    if (readFailed) return fail("cannot read " + path.string());
+    if (tooLarge) return fail("file too large to be a picture: " + path.string());
+    std::string why;
+    auto picture = DecodePng(bytes, &why, format);
+    if (!picture) return fail(path.string() + ": " + why);
+    if (error) error->clear();
+    return picture;
+}
+
+}  // namespace eng

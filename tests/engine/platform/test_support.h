@@ -1,0 +1,88 @@
+#pragma once
+// Helpers shared by the platform tests: a scratch folder, captured log lines and trace records.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/trace.h"
+
+namespace test {
+
+// A fresh folder under the system's temporary folder, removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "wr-platform-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+        m_path = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    const std::filesystem::path& path() const { return m_path; }
+    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+inline std::vector<std::string> FileNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (auto& entry : std::filesystem::directory_iterator(folder, ec)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+inline std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteText(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+inline std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+// Collects error and warning lines while it lives, instead of printing them.
+class LogCapture {
+public:
+    LogCapture() {
+        eng::SetLogSink([this](eng::LogLevel level, std::string_view text) {
+            if (level != eng::LogLevel::Info) lines.emplace_back(text);
+        });
+    }
+    ~LogCapture() { eng::SetLogSink({}); }
+    bool Contains(const std::string& part) const {
+        for (auto& l : lines)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
+    std::vector<std::string> lines;
+};
+
+// Collects the trace records of one type while it lives.
+class TraceCapture {
+public:
+    explicit TraceCapture(std::string type) : m_type(std::move(type)) {
+        m_id = eng::Trace::AddSink([this](const eng::Json& record) {
+            if (record.value("type", "") == m_type) records.push_back(record);
+        });
+    }
+    ~TraceCapture() { eng::Trace::RemoveSink(m_id); }
+    std::vector<eng::Json> records;
+
+private:
+    std::string m_type;
+    int m_id = 0;
+};
+
+}  // namespace test
