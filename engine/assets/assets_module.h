@@ -1,0 +1,22 @@
+#pragma once
+// The content module: asset loaders by content path and the scene source.
+//
+//   Picture    "<path>.png"
+//   Sprite     "<path>.png", the whole picture with its pivot in the centre and 100 pixels per
+//              unit, unless "<path>.sprite.json" gives "pivot", "pixelsPerUnit" and "rect"
+//   AudioClip  "<path>.wav", else "<path>.ogg"
+//   Prefab     "<path>.json" (prefabs/...), a template object tree
+//
+// Pictures, sprites and sounds also load by folder (Assets::LoadAll<Sprite>("art/items")): every
+// file of that kind directly in the folder, in natural name order, so "2" comes before "10". A
+// missing file gives nullptr and one log line naming the path.
+namespace eng {
+
+class AssetsModule {
+public:
+    // Registers the loaders and makes JSON scene files the scene manager's source. Calling it
+    // again starts over with empty caches.
+    static void Install();
+};
+
+}  // namespace eng

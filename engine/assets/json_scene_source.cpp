@@ -1,0 +1,151 @@
+#include "engine/assets/json_scene_source.h"
+
+#include <algorithm>
+
+#include "engine/assets/content.h"
+#include "engine/core/log.h"
+
+namespace eng {
+
+namespace {
+
+class JsonSceneBuild : public SceneBuild {
+public:
+    JsonSceneBuild(std::string name, std::string file, std::filesystem::path fullPath, Json doc, int perStep,
+                   bool logWarnings)
+        : m_doc(std::move(doc)),
+          m_scene(std::make_unique<Scene>(std::move(name))),
+          m_perStep(perStep),
+          m_logWarnings(logWarnings) {
+        m_scene->file = fullPath.string();
+        Scene* scene = m_scene.get();
+        m_reader = std::make_unique<ObjectTreeReader>(
+            std::move(file), [scene](std::unique_ptr<GameObject> go) { scene->AddRoot(std::move(go)); },
+            [scene](const std::string& path) { return scene->Find(path); });
+    }
+
+    // Checks the document's shape and counts its objects; throws LoadError.
+    void Prepare(const std::string& file) {
+        if (!m_doc.is_object()) throw LoadError(file + ": $: expected an object with \"objects\"");
+        auto objects = m_doc.find("objects");
+        if (objects == m_doc.end()) throw LoadError(file + ": $: a scene needs \"objects\" (an array, which may be empty)");
+        for (auto& [k, v] : m_doc.items())
+            if (k != "objects") m_topWarnings.push_back(file + ": $." + k + ": unknown key \"" + k + "\"");
+        m_reader->QueueArray(*objects, "objects");
+    }
+
+    float Step() override {
+        if (Done()) return 1.0f;
+        try {
+            for (int i = 0; i < m_perStep && !m_reader->Done(); ++i) m_reader->BuildNext();
+        } catch (const std::exception& e) {
+            Fail(e.what());
+        }
+        return Done() ? 1.0f : std::min(1.0f, m_reader->Progress());
+    }
+
+    bool Done() const override { return m_failed || m_reader->Done(); }
+
+    std::unique_ptr<Scene> Take(std::string& error) override {
+        while (!Done()) Step();
+        if (!m_failed && !m_scene) Fail("the scene was already taken");
+        if (m_failed) {
+            error = m_error;
+            return nullptr;
+        }
+        m_warnings = m_topWarnings;
+        for (auto& w : m_reader->Finish()) m_warnings.push_back(std::move(w));
+        if (m_logWarnings)
+            for (auto& w : m_warnings) LogWarning(w);
+        return std::move(m_scene);
+    }
+
+    const std::vector<std::string>& warnings() const { return m_warnings; }
+
+private:
+    void Fail(std::string error) {
+        m_failed = true;
+        m_error = std::move(error);
+        // What was built so far goes; the current scene was never touched.
+        m_scene.reset();
+    }
+
+    Json m_doc;
+    std::unique_ptr<Scene> m_scene;
+    std::unique_ptr<ObjectTreeReader> m_reader;
+    int m_perStep;
+    bool m_logWarnings;
+    bool m_failed = false;
+    std::string m_error;
+    std::vector<std::string> m_topWarnings;
+    std::vector<std::string> m_warnings;
+};
+
+std::unique_ptr<JsonSceneBuild> BeginBuild(const std::string& name, int perStep, bool logWarnings, std::string& error) {
+    std::string why;
+    if (!JsonSceneSource::IsValidSceneName(name, &why)) {
+        error = "scene name \"" + Content::Printable(name) + "\" refused: " + why;
+        return nullptr;
+    }
+    const std::string file = "scenes/" + name + ".json";
+    auto path = Content::Resolve("scenes/" + name, {".json"});
+    if (!path) {
+        error = file + ": no such file in the content folders";
+        return nullptr;
+    }
+    auto text = Content::ReadFile(*path, &why);
+    if (!text) {
+        error = file + ": " + why;
+        return nullptr;
+    }
+    try {
+        auto build = std::make_unique<JsonSceneBuild>(name, file, *path, ParseContentJson(file, *text), perStep, logWarnings);
+        build->Prepare(file);
+        return build;
+    } catch (const std::exception& e) {
+        error = e.what();
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+JsonSceneSource::JsonSceneSource(int objectsPerStep) : m_objectsPerStep(std::max(1, objectsPerStep)) {}
+
+void JsonSceneSource::SetObjectsPerStep(int n) { m_objectsPerStep = std::max(1, n); }
+
+bool JsonSceneSource::IsValidSceneName(std::string_view name, std::string* why) {
+    auto refuse = [why](const char* reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    if (name.find('/') != std::string_view::npos) return refuse("it contains a path separator");
+    return Content::IsSafePath(name, why);
+}
+
+bool JsonSceneSource::Exists(const std::string& name) const {
+    std::string why;
+    if (!IsValidSceneName(name, &why)) {
+        LogError("Scene name \"" + Content::Printable(name) + "\" refused: " + why);
+        return false;
+    }
+    return Content::Resolve("scenes/" + name, {".json"}).has_value();
+}
+
+std::unique_ptr<SceneBuild> JsonSceneSource::Begin(const std::string& name, std::string& error) {
+    return BeginBuild(name, m_objectsPerStep, true, error);
+}
+
+LoadReport LoadSceneFile(const std::string& name, std::unique_ptr<Scene>* scene) {
+    LoadReport report;
+    report.file = "scenes/" + name + ".json";
+    if (scene) scene->reset();
+    auto build = BeginBuild(name, 1 << 30, false, report.error);
+    if (!build) return report;
+    auto built = build->Take(report.error);
+    report.warnings = build->warnings();
+    if (built && scene) *scene = std::move(built);
+    return report;
+}
+
+}  // namespace eng
