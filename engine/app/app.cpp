@@ -1,0 +1,124 @@
+#include "engine/app/app.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "engine/app/script.h"
+#include "engine/app/trace_file.h"
+#include "engine/core/frame_loop.h"
+#include "engine/core/log.h"
+#include "engine/core/run_reset.h"
+#include "engine/core/scene.h"
+#include "engine/core/screen.h"
+#include "engine/input/input.h"
+#include "engine/input/scripted_input.h"
+#include "engine/platform/data_dirs.h"
+#include "engine/time/clock.h"
+
+namespace eng {
+
+namespace {
+RunLong<std::optional<std::string>> g_startScene{std::nullopt};
+}
+
+std::optional<std::string> StartScene::Take() {
+    auto v = g_startScene.get();
+    g_startScene = std::nullopt;
+    return v;
+}
+bool StartScene::Pending() { return g_startScene->has_value(); }
+void StartScene::Set(std::optional<std::string> name) { g_startScene = std::move(name); }
+
+int RunApp(const std::vector<std::string>& args, const GameDescription& game) {
+    ParseResult pr = ParseCommandLine(args);
+    if (!pr.error.empty()) {
+        std::fprintf(stderr, "%s: %s\n%s", game.programName.c_str(), pr.error.c_str(), UsageText(game.programName).c_str());
+        return 2;
+    }
+    const AppOptions& o = pr.options;
+    if (o.help) {
+        std::fputs(UsageText(game.programName).c_str(), stdout);
+        return 0;
+    }
+    if (!o.headless) {
+        const char* x = std::getenv("DISPLAY");
+        const char* w = std::getenv("WAYLAND_DISPLAY");
+        if ((!x || !*x) && (!w || !*w)) {
+            std::fprintf(stderr, "%s: there is no display here (no X11 or Wayland); run with --headless to play without a window.\n",
+                         game.programName.c_str());
+            return 1;
+        }
+        std::fprintf(stderr, "%s: this build draws no window yet; run with --headless.\n", game.programName.c_str());
+        return 1;
+    }
+
+    // Everything the script reads and writes is checked before the run starts.
+    ScriptedInput input;
+    std::unique_ptr<ScriptRunner> script;
+    if (!o.script.empty()) {
+        script = std::make_unique<ScriptRunner>(input);
+        std::string err;
+        if (!script->LoadFile(o.script, err)) {
+            std::fprintf(stderr, "%s: %s\n", game.programName.c_str(), err.c_str());
+            return 2;
+        }
+        script->SetScreenshotDir(o.screenshotDir);
+    }
+    TraceFile trace;
+    if (!o.trace.empty()) {
+        std::string err;
+        if (!trace.Open(o.trace, err)) {
+            std::fprintf(stderr, "%s: %s\n", game.programName.c_str(), err.c_str());
+            return 2;
+        }
+    }
+
+    InstallRuntimeModules();
+    if (game.install) game.install();
+    FrameLoop::SetHook(Phase::Input, [&input] {
+        input.Poll();
+        Input::BeginFrame();
+    });
+    if (!o.dataDir.empty()) DataDirs::UseRoot(o.dataDir);
+    else DataDirs::UseDesktopDefaults();
+    SetContentRoots(o.contentDirs);
+
+    FrameLoop::StartRun(o.seed);
+    Screen::SetSize(o.width, o.height);
+    if (!o.scene.empty()) StartScene::Set(o.scene);
+    const float dt = o.fixedDt.value_or(1.0f / 60.0f);
+
+    if (game.firstScene.empty() || !SceneManager::LoadScene(game.firstScene, "direct")) {
+        std::fprintf(stderr, "%s: the first scene '%s' could not be loaded\n", game.programName.c_str(),
+                     game.firstScene.c_str());
+        FrameLoop::EndRun();
+        return 1;
+    }
+    // The first scene is there before the first frame, as when the app opens.
+    SceneManager::RunSwitchPhase();
+
+    if (!script && !o.exitAfter) LogInfo("Running headless until interrupted (give --script or --exit-after to end the run)");
+    int status = 0;
+    for (long long frame = 1;; ++frame) {
+        if (script) script->BeforeFrame();
+        FrameLoop::Step(dt);
+        if (script) script->AfterFrame();
+        if (frame == 1 && StartScene::Pending()) {
+            auto name = StartScene::Take();
+            SceneManager::LoadScene(*name, "direct");
+        }
+        if (script && script->finished()) {
+            status = script->failed() ? 3 : 0;
+            break;
+        }
+        if (o.exitAfter && Time::time() + kTimeEpsilon >= *o.exitAfter) break;
+    }
+    // The last frame's scene switch and trace records are complete; unload as the app closes.
+    FrameLoop::EndRun();
+    FrameLoop::SetHook(Phase::Input, {});
+    trace.Close();
+    return status;
+}
+
+}  // namespace eng

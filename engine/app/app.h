@@ -1,0 +1,39 @@
+#pragma once
+// The program: command line, the run's set-up, the frame loop and, headless, the script driver.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/app/command_line.h"
+
+namespace eng {
+
+struct GameDescription {
+    std::string programName = "washroom";
+    // The app's first scene (it carries what lives for the whole run).
+    std::string firstScene;
+    // Registers what the game adds to the runtime, once per process.
+    std::function<void()> install;
+};
+
+// Runs the program; returns the exit status (see docs/automation.md).
+int RunApp(const std::vector<std::string>& args, const GameDescription& game);
+
+// `--scene NAME`: the scene to load directly in place of the first scene's own first change. The
+// component that makes that change takes it (and loads it at once); if nobody has taken it once the
+// first scene's objects have started, the app loads it itself.
+class StartScene {
+public:
+    static std::optional<std::string> Take();
+    static bool Pending();
+    static void Set(std::optional<std::string> name);
+};
+
+// Installs the runtime's modules into the frame loop (input, UI, tweens, physics, content, audio).
+// Tests call it too, so a test run is set up like the program.
+void InstallRuntimeModules();
+// Content folders looked at before the built-in ones (--content-dir).
+void SetContentRoots(const std::vector<std::string>& dirs);
+
+}  // namespace eng

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "engine/app/app.h"
+#include "engine/app/dump.h"
+#include "engine/app/selector.h"
+#include "engine/core/frame_loop.h"
+#include "engine/core/log.h"
+#include "engine/core/registry.h"
+#include "engine/core/scene.h"
+
+namespace eng {
+namespace {
+
+// A receiver for button bindings that says what it heard in the log.
+class ClickRecorder : public Component {
+public:
+    Handle<GameObject> next;
+    void Clicked(std::string what) { LogInfo("clicked " + what); }
+};
+const bool registered = [] {
+    Registry::Declare<ClickRecorder>("ClickRecorder").Field("next", &ClickRecorder::next).Method("Clicked", &ClickRecorder::Clicked);
+    return true;
+}();
+
+const std::string kFixtures = std::string(WR_SOURCE_DIR) + "/tests/fixtures/app";
+
+struct Run {
+    int status = -1;
+    std::vector<Json> records;
+    std::vector<Json> Of(const std::string& type) const {
+        std::vector<Json> out;
+        for (auto& r : records)
+            if (r["type"] == type) out.push_back(r);
+        return out;
+    }
+};
+
+// Runs the program in this process with a script, and reads its trace back.
+Run RunScript(const Json& script, std::vector<std::string> extra = {}) {
+    auto dir = std::filesystem::temp_directory_path() / ("wr_app_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "script.json") << script.dump();
+    std::vector<std::string> args = {"--headless", "--content-dir", kFixtures, "--data-dir", (dir / "data").string(),
+                                     "--script", (dir / "script.json").string(), "--trace", (dir / "trace.jsonl").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    GameDescription game;
+    game.firstScene = "Start";
+    SetLogEcho(false);
+    Run r;
+    r.status = RunApp(args, game);
+    SetLogEcho(true);
+    std::ifstream in(dir / "trace.jsonl");
+    std::string line;
+    while (std::getline(in, line)) r.records.push_back(Json::parse(line));
+    std::filesystem::remove_all(dir);
+    return r;
+}
+
+TEST(ScriptedRun, TapsAButtonByItsHandlerAndWaitsForWhatItLogs) {
+    Run r = RunScript(Json::parse(R"([
+        {"tap": "!Clicked=hello"},
+        {"until": {"type": "log", "text": "clicked hello"}, "timeout": 1},
+        {"dump": "@Canvas/Hello"},
+        {"tap": "!Clicked=bye"},
+        {"frames": 2},
+        {"dump": "ClickRecorder#1.next"},
+        {"dump": "@Canvas/Nowhere"}
+    ])"));
+    EXPECT_EQ(r.status, 0);
+    auto scenes = r.Of("scene");
+    ASSERT_GE(scenes.size(), 2u);
+    EXPECT_EQ(scenes[0]["name"], "Start");
+    EXPECT_EQ(scenes[1]["event"], "loaded");
+    int hello = 0, bye = 0;
+    for (auto& l : r.Of("log")) {
+        if (l["text"] == "clicked hello") ++hello;
+        if (l["text"] == "clicked bye") ++bye;
+    }
+    EXPECT_EQ(hello, 1);
+    EXPECT_EQ(bye, 0) << "a button that is not interactable is not clicked";
+    auto dumps = r.Of("dump");
+    ASSERT_EQ(dumps.size(), 3u);
+    EXPECT_TRUE(dumps[0]["found"]);
+    EXPECT_EQ(dumps[0]["interactable"], true);
+    EXPECT_EQ(dumps[0]["color"], Json::parse("[1.0, 0.0, 0.0, 1.0]"));
+    EXPECT_EQ(dumps[0]["size"], Json::parse("[200.0, 100.0]"));
+    // The button's screen point: 400 canvas units left of the centre of a 1920 x 1080 screen.
+    EXPECT_NEAR(dumps[0]["screen"][0].get<double>(), 560, 0.5);
+    EXPECT_NEAR(dumps[0]["screen"][1].get<double>(), 540, 0.5);
+    EXPECT_EQ(dumps[1]["found"], true);
+    EXPECT_EQ(dumps[1]["name"], "Hello") << "a field reference of an inactive component";
+    EXPECT_EQ(dumps[2]["found"], false);
+    for (auto& rec : r.records) {
+        EXPECT_TRUE(rec.contains("frame"));
+        EXPECT_TRUE(rec.contains("t"));
+    }
+}
+
+TEST(ScriptedRun, AFailingStepWritesAScriptRecordAndExitsWithThree) {
+    struct Case {
+        const char* script;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"([{"frames": 1}, {"tap": "!NoSuchHandler"}])", "resolves to nothing"},
+        {R"([{"until": {"type": "log", "text": "never"}, "timeout": 0.25}])", "timeout"},
+    };
+    for (auto& c : cases) {
+        Run r = RunScript(Json::parse(c.script));
+        EXPECT_EQ(r.status, 3) << c.script;
+        auto s = r.Of("script");
+        ASSERT_EQ(s.size(), 1u) << c.script;
+        EXPECT_NE(s[0]["error"].get<std::string>().find(c.error), std::string::npos) << s[0].dump();
+    }
+}
+
+TEST(ScriptedRun, TimeoutHappensOnTheRightFrame) {
+    Run r = RunScript(Json::parse(R"([{"wait": 0.5}, {"until": {"type": "never"}, "timeout": 0.25}])"));
+    auto s = r.Of("script");
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0]["frame"], 45);
+    EXPECT_EQ(s[0]["step"], 1);
+}
+
+TEST(CommandLine, BadArgumentsAndMalformedScriptsExitWithTwo) {
+    GameDescription game;
+    game.firstScene = "Start";
+    const std::vector<std::vector<std::string>> bad = {
+        {"--headless", "--size", "wide"},
+        {"--headless", "--fixed-dt", "-1"},
+        {"--headless", "--seed"},
+        {"--headless", "--bogus"},
+    };
+    SetLogEcho(false);
+    for (auto& args : bad) EXPECT_EQ(RunApp(args, game), 2) << args.back();
+    SetLogEcho(true);
+    Run r = RunScript(Json::parse(R"([{"tap": 5}])"));
+    EXPECT_EQ(r.status, 2);
+}
+
+TEST(CommandLine, SceneOptionLoadsTheSceneDirectlyAfterTheFirst) {
+    Run r = RunScript(Json::parse(R"([{"frames": 3}])"), {"--scene", "Start"});
+    auto scenes = r.Of("scene");
+    ASSERT_EQ(scenes.size(), 4u);
+    EXPECT_EQ(scenes[2]["event"], "load_start");
+    EXPECT_EQ(scenes[2]["via"], "direct");
+    EXPECT_EQ(scenes[3]["frame"], 2);
+}
+
+// Selectors against a scene loaded in this process.
+class Selectors : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstallRuntimeModules();
+        SetContentRoots({kFixtures});
+        FrameLoop::StartRun(1);
+        ASSERT_TRUE(SceneManager::LoadScene("Start"));
+        SceneManager::RunSwitchPhase();
+        FrameLoop::Step(1.0f / 60);
+    }
+    void TearDown() override { FrameLoop::EndRun(); }
+    static std::string NameOf(const std::string& sel) {
+        auto r = ResolveSelector(sel);
+        return r.object ? r.object->name : "(none: " + r.error + ")";
+    }
+};
+
+TEST_F(Selectors, ResolveEachForm) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"@Canvas/Hello", "Hello"},
+        {"@Canvas/3/0", "Inner"},          // index segments where no child has that name
+        {"@Canvas/Hidden/Inner", "Inner"},
+        {"Camera", "Main Camera"},
+        {"ClickRecorder", "Recorder"},
+        {"ClickRecorder#1", "Hidden"},      // inactive components count
+        {"ClickRecorder#1.next", "Hello"},
+        {"ClickRecorder#1/0", "Inner"},
+        {"Button#1", "Bye"},
+        {"!Clicked", "Hello"},
+        {"!Clicked=bye", "Bye"},
+        {"!Clicked#1", "Bye"},
+        {"Canvas/1", "Hello"},
+        {"Canvas.renderCamera", "Main Camera"},
+    };
+    for (auto& [sel, want] : cases) EXPECT_EQ(NameOf(sel), want) << sel;
+    const char* none[] = {"@Canvas/Nope", "ClickRecorder#2", "NoSuchType", "!Clicked=nobody", "Canvas/9",
+                          "ClickRecorder.next", "Button.onClick[3]", "Camera#x", ""};
+    for (auto* sel : none) EXPECT_EQ(ResolveSelector(sel).object, nullptr) << sel;
+}
+
+TEST_F(Selectors, DumpOfAMissingObjectSaysNotFound) {
+    Json d = DumpSelector("@Canvas/Nope");
+    EXPECT_EQ(d["found"], false);
+    EXPECT_EQ(d["selector"], "@Canvas/Nope");
+    EXPECT_FALSE(d.contains("position"));
+}
+
+}  // namespace
+}  // namespace eng
