@@ -1,0 +1,54 @@
+#include "engine/render/line_renderer.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/registry.h"
+#include "engine/core/transform.h"
+
+namespace eng {
+
+int LineRenderer::segmentCount() const {
+    const int n = positionCount();
+    if (n < 2) return 0;
+    // Two points joined back to each other would draw the same segment twice.
+    return loop && n > 2 ? n : n - 1;
+}
+
+std::vector<Vec3> LineRenderer::WorldPositions() const {
+    if (useWorldSpace) return positions;
+    std::vector<Vec3> out;
+    out.reserve(positions.size());
+    const Mat4& m = transform().localToWorld();
+    for (const Vec3& p : positions) out.push_back(m.MultiplyPoint3x4(p));
+    return out;
+}
+
+std::vector<LineSegment> LineMesh::WorldSegments() const {
+    if (useWorldSpace) return segments;
+    std::vector<LineSegment> out;
+    out.reserve(segments.size());
+    const Mat4& m = transform().localToWorld();
+    for (const LineSegment& s : segments) out.push_back({m.MultiplyPoint3x4(s.from), m.MultiplyPoint3x4(s.to)});
+    return out;
+}
+
+namespace {
+const bool registered = [] {
+    Registry::Declare<LineRenderer>("LineRenderer")
+        .Field("positions", &LineRenderer::positions)
+        .Field("width", &LineRenderer::width)
+        .Field("color", &LineRenderer::color)
+        .Field("loop", &LineRenderer::loop)
+        .Field("useWorldSpace", &LineRenderer::useWorldSpace);
+    Registry::DeclareRecord<LineSegment>("LineSegment")
+        .Field("from", &LineSegment::from)
+        .Field("to", &LineSegment::to);
+    Registry::Declare<LineMesh>("LineMesh")
+        .Field("segments", &LineMesh::segments)
+        .Field("color", &LineMesh::color)
+        .Field("width", &LineMesh::width)
+        .Field("useWorldSpace", &LineMesh::useWorldSpace);
+    return true;
+}();
+}  // namespace
+
+}  // namespace eng
