@@ -33,7 +33,7 @@ void StartScene::Set(std::optional<std::string> name) { g_startScene = std::move
 int RunApp(const std::vector<std::string>& args, const GameDescription& game) {
     ParseResult pr = ParseCommandLine(args);
     if (!pr.error.empty()) {
-        std::fprintf(stderr, "%s: %s\n%s", game.programName.c_str(), pr.error.c_str(), UsageText(game.programName).c_str());
+        std::fprintf(stderr, "%s: %s (see --help)\n", game.programName.c_str(), pr.error.c_str());
         return 2;
     }
     const AppOptions& o = pr.options;

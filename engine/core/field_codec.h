@@ -123,8 +123,13 @@ struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v
         if constexpr (std::is_floating_point_v<T>) {
             v = static_cast<T>(detail::ReadNumber(j, ctx));
         } else {
-            v = static_cast<T>(detail::ReadInteger(j, ctx, static_cast<long long>(std::numeric_limits<T>::min()),
-                                                   static_cast<long long>(std::numeric_limits<T>::max())));
+            // The top of a 64-bit unsigned type does not fit the reader's bound, which would turn
+            // into -1 and refuse every value; such fields read up to the largest signed value.
+            constexpr auto top = static_cast<unsigned long long>(std::numeric_limits<T>::max());
+            constexpr auto hi = top > static_cast<unsigned long long>(std::numeric_limits<long long>::max())
+                                    ? std::numeric_limits<long long>::max()
+                                    : static_cast<long long>(top);
+            v = static_cast<T>(detail::ReadInteger(j, ctx, static_cast<long long>(std::numeric_limits<T>::min()), hi));
         }
     }
 };
@@ -281,7 +286,8 @@ constexpr bool kIsRecord = std::is_class_v<T> && !IsWrapped<T>::value && !std::i
 // Any other class type is a record, described at run time with Registry::DeclareRecord.
 template <class T>
 struct FieldCodec<T, std::enable_if_t<detail::kIsRecord<T>>> {
-    static constexpr bool kHoldsReferences = false;
+    // A record may hold references (a list of bindings, say), so clones always remap it.
+    static constexpr bool kHoldsReferences = true;
     static std::string Name() {
         auto* r = FindRecord(std::type_index(typeid(T)));
         return r ? r->name : "record";

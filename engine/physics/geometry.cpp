@@ -10,18 +10,6 @@ namespace {
 constexpr float kParallelSlack = 1e-6f;
 }  // namespace
 
-bool Bounds::Contains(Vec3 p) const {
-    for (int i = 0; i < 3; ++i)
-        if (!(std::fabs(p[i] - center[i]) <= extents[i])) return false;
-    return true;
-}
-
-bool Bounds::Intersects(const Bounds& o) const {
-    for (int i = 0; i < 3; ++i)
-        if (!(std::fabs(center[i] - o.center[i]) <= extents[i] + o.extents[i])) return false;
-    return true;
-}
-
 OrientedBox OrientedBox::Make(Vec3 center, Quat rotation, Vec3 halfExtents) {
     OrientedBox b;
     b.center = center;
@@ -37,7 +25,7 @@ Bounds OrientedBox::bounds() const {
     for (int k = 0; k < 3; ++k)
         e[k] = std::fabs(axes[0][k]) * halfExtents.x + std::fabs(axes[1][k]) * halfExtents.y +
                std::fabs(axes[2][k]) * halfExtents.z;
-    return {center, e};
+    return Bounds::FromCenterExtents(center, e);
 }
 
 Vec3 OrientedBox::ClosestPoint(Vec3 p) const {

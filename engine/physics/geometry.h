@@ -2,23 +2,11 @@
 // World-space shapes of the physics queries and the tests between them. Touching counts as
 // overlapping, so a shape of zero size (a point, a flat box) still meets what it lies on or in.
 // Shapes or rays holding a value that is not finite never hit or overlap anything.
+#include "engine/core/bounds.h"
 #include "engine/core/math.h"
 #include "engine/render/camera.h"
 
 namespace eng {
-
-// An axis-aligned box.
-struct Bounds {
-    Vec3 center;
-    Vec3 extents;  // half the size along each axis
-
-    Vec3 min() const { return center - extents; }
-    Vec3 max() const { return center + extents; }
-    Vec3 size() const { return extents * 2.0f; }
-    bool Contains(Vec3 p) const;
-    bool Intersects(const Bounds& o) const;
-    static Bounds FromMinMax(Vec3 min, Vec3 max) { return {(min + max) * 0.5f, (max - min) * 0.5f}; }
-};
 
 // A box turned by a rotation: its centre, its three unit axes and its half size along each.
 struct OrientedBox {
@@ -37,7 +25,7 @@ struct Sphere {
     float radius = 0;
     Bounds bounds() const {
         float r = std::fabs(radius);
-        return {center, {r, r, r}};
+        return Bounds::FromCenterExtents(center, {r, r, r});
     }
 };
 

@@ -90,10 +90,10 @@ std::vector<Pair> OverlappingPairs(const std::vector<Entry>& entries) {
     std::vector<Pair> out;
     if (entries.size() < 2) return out;
     Vec3 mean, spread;
-    for (const Entry& e : entries) mean += e.box.center;
+    for (const Entry& e : entries) mean += e.box.center();
     mean = mean / static_cast<float>(entries.size());
     for (const Entry& e : entries) {
-        Vec3 d = e.box.center - mean;
+        Vec3 d = e.box.center() - mean;
         spread += Scale(d, d);
     }
     int axis = spread.x >= spread.y ? (spread.x >= spread.z ? 0 : 2) : (spread.y >= spread.z ? 1 : 2);
@@ -101,15 +101,15 @@ std::vector<Pair> OverlappingPairs(const std::vector<Entry>& entries) {
     std::vector<int> order(entries.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
     std::sort(order.begin(), order.end(), [&](int x, int y) {
-        float mx = entries[x].box.min()[axis], my = entries[y].box.min()[axis];
+        float mx = entries[x].box.min[axis], my = entries[y].box.min[axis];
         return mx != my ? mx < my : x < y;
     });
     for (size_t i = 0; i < order.size(); ++i) {
         const Entry& p = entries[order[i]];
-        float end = p.box.max()[axis];
+        float end = p.box.max[axis];
         for (size_t j = i + 1; j < order.size(); ++j) {
             const Entry& q = entries[order[j]];
-            if (q.box.min()[axis] > end) break;
+            if (q.box.min[axis] > end) break;
             if (p.gameObject == q.gameObject || !p.box.Intersects(q.box) || !ShapesOverlap(p.shape, q.shape)) continue;
             const Entry& lo = p.id < q.id ? p : q;
             const Entry& hi = p.id < q.id ? q : p;

@@ -9,29 +9,6 @@
 
 namespace eng {
 
-void Bounds::Encapsulate(Vec3 p) {
-    if (Empty()) {
-        min = max = p;
-        return;
-    }
-    min = {std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z)};
-    max = {std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z)};
-}
-
-bool Bounds::Contains(Vec3 p) const {
-    return !Empty() && p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y && p.z >= min.z && p.z <= max.z;
-}
-
-Bounds Bounds::Transformed(const Mat4& m) const {
-    Bounds out;
-    if (Empty()) return out;
-    for (int i = 0; i < 8; ++i) {
-        Vec3 corner{(i & 1) ? max.x : min.x, (i & 2) ? max.y : min.y, (i & 4) ? max.z : min.z};
-        out.Encapsulate(m.MultiplyPoint3x4(corner));
-    }
-    return out;
-}
-
 int Mesh::FindBlendShape(std::string_view shapeName) const {
     for (size_t i = 0; i < blendShapes.size(); ++i)
         if (blendShapes[i].name == shapeName) return static_cast<int>(i);

@@ -12,27 +12,11 @@
 #include <vector>
 
 #include "engine/core/asset.h"
+#include "engine/core/bounds.h"
 #include "engine/core/math.h"
 #include "engine/core/trace.h"
 
 namespace eng {
-
-// An axis-aligned box. An empty one (nothing added yet) has min above max.
-struct Bounds {
-    Vec3 min{1, 1, 1};
-    Vec3 max{-1, -1, -1};
-
-    static Bounds FromMinMax(Vec3 lo, Vec3 hi) { return {lo, hi}; }
-    bool Empty() const { return min.x > max.x || min.y > max.y || min.z > max.z; }
-    Vec3 center() const { return (min + max) * 0.5f; }
-    Vec3 size() const { return Empty() ? Vec3{} : max - min; }
-    Vec3 extents() const { return size() * 0.5f; }
-    void Encapsulate(Vec3 p);
-    bool Contains(Vec3 p) const;
-    // The box around this one after a transform (of its eight corners).
-    Bounds Transformed(const Mat4& m) const;
-    bool operator==(const Bounds&) const = default;
-};
 
 struct BlendShape {
     std::string name;

@@ -20,18 +20,30 @@ namespace {
 class ClickRecorder : public Component {
 public:
     Handle<GameObject> next;
-    void Clicked(std::string what) { LogInfo("clicked " + what); }
+    void Clicked(std::string what) {
+        LogInfo("clicked " + what);
+        CallLater("Later", 0.25f);
+    }
+    void Later() { LogInfo("a quarter second after the click"); }
 };
 const bool registered = [] {
-    Registry::Declare<ClickRecorder>("ClickRecorder").Field("next", &ClickRecorder::next).Method("Clicked", &ClickRecorder::Clicked);
+    Registry::Declare<ClickRecorder>("ClickRecorder")
+        .Field("next", &ClickRecorder::next)
+        .Method("Clicked", &ClickRecorder::Clicked)
+        .Method("Later", &ClickRecorder::Later);
     return true;
 }();
 
 const std::string kFixtures = std::string(WR_SOURCE_DIR) + "/tests/fixtures/app";
 
-struct Run {
+struct RunResult {
     int status = -1;
     std::vector<Json> records;
+    std::string All() const {
+        std::string out;
+        for (auto& r : records) out += r.dump() + "\n";
+        return out;
+    }
     std::vector<Json> Of(const std::string& type) const {
         std::vector<Json> out;
         for (auto& r : records)
@@ -41,7 +53,7 @@ struct Run {
 };
 
 // Runs the program in this process with a script, and reads its trace back.
-Run RunScript(const Json& script, std::vector<std::string> extra = {}) {
+RunResult RunScript(const Json& script, std::vector<std::string> extra = {}) {
     auto dir = std::filesystem::temp_directory_path() / ("wr_app_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "script.json") << script.dump();
@@ -51,7 +63,7 @@ Run RunScript(const Json& script, std::vector<std::string> extra = {}) {
     GameDescription game;
     game.firstScene = "Start";
     SetLogEcho(false);
-    Run r;
+    RunResult r;
     r.status = RunApp(args, game);
     SetLogEcho(true);
     std::ifstream in(dir / "trace.jsonl");
@@ -62,23 +74,27 @@ Run RunScript(const Json& script, std::vector<std::string> extra = {}) {
 }
 
 TEST(ScriptedRun, TapsAButtonByItsHandlerAndWaitsForWhatItLogs) {
-    Run r = RunScript(Json::parse(R"([
+    RunResult r = RunScript(Json::parse(R"([
         {"tap": "!Clicked=hello"},
-        {"until": {"type": "log", "text": "clicked hello"}, "timeout": 1},
+        {"until": {"type": "log", "text": "a quarter second after the click"}, "timeout": 1},
         {"dump": "@Canvas/Hello"},
         {"tap": "!Clicked=bye"},
         {"frames": 2},
         {"dump": "ClickRecorder#1.next"},
         {"dump": "@Canvas/Nowhere"}
     ])"));
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 0) << r.All();
     auto scenes = r.Of("scene");
     ASSERT_GE(scenes.size(), 2u);
     EXPECT_EQ(scenes[0]["name"], "Start");
     EXPECT_EQ(scenes[1]["event"], "loaded");
     int hello = 0, bye = 0;
     for (auto& l : r.Of("log")) {
-        if (l["text"] == "clicked hello") ++hello;
+        if (l["text"] == "clicked hello") {
+            ++hello;
+            EXPECT_EQ(l["frame"], 2) << "the click comes with the release, in the tap's second frame";
+        }
+        if (l["text"] == "a quarter second after the click") EXPECT_EQ(l["frame"], 17);
         if (l["text"] == "clicked bye") ++bye;
     }
     EXPECT_EQ(hello, 1);
@@ -111,7 +127,7 @@ TEST(ScriptedRun, AFailingStepWritesAScriptRecordAndExitsWithThree) {
         {R"([{"until": {"type": "log", "text": "never"}, "timeout": 0.25}])", "timeout"},
     };
     for (auto& c : cases) {
-        Run r = RunScript(Json::parse(c.script));
+        RunResult r = RunScript(Json::parse(c.script));
         EXPECT_EQ(r.status, 3) << c.script;
         auto s = r.Of("script");
         ASSERT_EQ(s.size(), 1u) << c.script;
@@ -120,7 +136,7 @@ TEST(ScriptedRun, AFailingStepWritesAScriptRecordAndExitsWithThree) {
 }
 
 TEST(ScriptedRun, TimeoutHappensOnTheRightFrame) {
-    Run r = RunScript(Json::parse(R"([{"wait": 0.5}, {"until": {"type": "never"}, "timeout": 0.25}])"));
+    RunResult r = RunScript(Json::parse(R"([{"wait": 0.5}, {"until": {"type": "never"}, "timeout": 0.25}])"));
     auto s = r.Of("script");
     ASSERT_EQ(s.size(), 1u);
     EXPECT_EQ(s[0]["frame"], 45);
@@ -139,12 +155,12 @@ TEST(CommandLine, BadArgumentsAndMalformedScriptsExitWithTwo) {
     SetLogEcho(false);
     for (auto& args : bad) EXPECT_EQ(RunApp(args, game), 2) << args.back();
     SetLogEcho(true);
-    Run r = RunScript(Json::parse(R"([{"tap": 5}])"));
+    RunResult r = RunScript(Json::parse(R"([{"tap": 5}])"));
     EXPECT_EQ(r.status, 2);
 }
 
 TEST(CommandLine, SceneOptionLoadsTheSceneDirectlyAfterTheFirst) {
-    Run r = RunScript(Json::parse(R"([{"frames": 3}])"), {"--scene", "Start"});
+    RunResult r = RunScript(Json::parse(R"([{"frames": 3}])"), {"--scene", "Start"});
     auto scenes = r.Of("scene");
     ASSERT_EQ(scenes.size(), 4u);
     EXPECT_EQ(scenes[2]["event"], "load_start");

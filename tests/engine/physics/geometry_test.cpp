@@ -78,12 +78,12 @@ TEST(OverlapTest, SpheresMeetBoxesAndSpheresByTheirNearestPoints) {
 TEST(BoundsTest, ATurnedBoxIsEnclosedByItsWorldBox) {
     OrientedBox b = OrientedBox::Make({1, 2, 3}, Quat::AngleAxis(45, {0, 0, 1}), {0.5f, 0.5f, 1});
     Bounds w = b.bounds();
-    EXPECT_EQ(w.center, Vec3(1, 2, 3));
-    EXPECT_NEAR(w.extents.x, 0.7071f, 1e-4f);
-    EXPECT_NEAR(w.extents.y, 0.7071f, 1e-4f);
-    EXPECT_NEAR(w.extents.z, 1.0f, 1e-5f);
-    EXPECT_TRUE(w.Intersects(Bounds{{1.7f, 2, 3}, {}}));
-    EXPECT_FALSE(w.Intersects(Bounds{{1.8f, 2, 3}, {}}));
+    EXPECT_EQ(w.center(), Vec3(1, 2, 3));
+    EXPECT_NEAR(w.extents().x, 0.7071f, 1e-4f);
+    EXPECT_NEAR(w.extents().y, 0.7071f, 1e-4f);
+    EXPECT_NEAR(w.extents().z, 1.0f, 1e-5f);
+    EXPECT_TRUE(w.Intersects(Bounds::FromCenterExtents({1.7f, 2, 3}, {})));
+    EXPECT_FALSE(w.Intersects(Bounds::FromCenterExtents({1.8f, 2, 3}, {})));
 }
 
 }  // namespace
