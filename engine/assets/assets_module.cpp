@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "engine/render/mesh.h"
 #include "engine/render/png_codec.h"
 #include "engine/render/sprite.h"
 #include "engine/time/delayed_calls.h"
@@ -104,6 +105,12 @@ std::shared_ptr<Asset> LoadSprite(const std::string& path) {
     return sprite;
 }
 
+std::shared_ptr<Asset> LoadMesh(const std::string& path) {
+    auto file = Find(path, {".mesh.json"}, "mesh");
+    if (!file) return nullptr;
+    return Mesh::FromFile(file->string());
+}
+
 std::shared_ptr<Asset> LoadAudioClip(const std::string& path) {
     auto file = Find(path, {".wav", ".ogg"}, "sound");
     if (!file) return nullptr;
@@ -152,6 +159,7 @@ void AssetsModule::Install() {
     Assets::RegisterLoader<Sprite>(LoadSprite, FolderOf<Sprite>({".png"}));
     Assets::RegisterLoader<AudioClip>(LoadAudioClip, FolderOf<AudioClip>({".wav", ".ogg"}));
     Assets::RegisterLoader<Prefab>(LoadPrefab);
+    Assets::RegisterLoader<Mesh>(LoadMesh);
     SceneManager::SetSource(std::make_shared<JsonSceneSource>());
 }
 

@@ -6,6 +6,7 @@
 //              unit, unless "<path>.sprite.json" gives "pivot", "pixelsPerUnit" and "rect"
 //   AudioClip  "<path>.wav", else "<path>.ogg"
 //   Prefab     "<path>.json" (prefabs/...), a template object tree
+//   Mesh       "<path>.mesh.json": vertices, normals, uvs, triangles and blend shapes
 //
 // Pictures, sprites and sounds also load by folder (Assets::LoadAll<Sprite>("art/items")): every
 // file of that kind directly in the folder, in natural name order, so "2" comes before "10". A

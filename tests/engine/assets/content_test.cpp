@@ -8,6 +8,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/core/asset.h"
 #include "engine/render/picture.h"
+#include "engine/render/mesh.h"
 #include "engine/render/sprite.h"
 #include "tests/engine/assets/assets_test_support.h"
 
@@ -168,6 +169,7 @@ TEST(Content, DamagedOrMissingFilesGiveNothingAndOneLineNamingThePath) {
     temp.Write("art/garbled.sprite.json", R"({"pivot": "middle"})");
     temp.Write("sounds/noise.wav", "RIFF....WAVEjunk");
     temp.Write("prefabs/half.json", R"({"name": "Half", "children": [)");
+    temp.Write("models/flat.mesh.json", R"({"vertices": [[0, 0, 0], [1, 0, 0]], "triangles": [0, 1, 7]})");
     Sandbox sandbox({temp.root()});
 
     struct Case {
@@ -183,6 +185,8 @@ TEST(Content, DamagedOrMissingFilesGiveNothingAndOneLineNamingThePath) {
         {"damaged picture", [] { return Assets::Load<Sprite>("art/broken") != nullptr; }, "art/broken"},
         {"damaged sound", [] { return Assets::Load<AudioClip>("sounds/noise") != nullptr; }, "noise.wav"},
         {"damaged prefab", [] { return Assets::Load<Prefab>("prefabs/half") != nullptr; }, "prefabs/half.json"},
+        {"mesh", [] { return Assets::Load<Mesh>("models/none") != nullptr; }, "models/none"},
+        {"damaged mesh", [] { return Assets::Load<Mesh>("models/flat") != nullptr; }, "flat.mesh.json"},
     };
     for (const Case& c : missing) {
         SCOPED_TRACE(c.what);
@@ -204,6 +208,17 @@ TEST(Content, DamagedOrMissingFilesGiveNothingAndOneLineNamingThePath) {
     LogCapture log;
     Assets::Load<Sprite>("art/garbled");
     EXPECT_TRUE(log.lines().empty()) << "a cached sprite is not read again";
+}
+
+TEST(Content, MeshesLoadWithTheirBlendShapes) {
+    TempContent temp;
+    temp.Write("models/face.mesh.json", R"({"primitive": "quad",
+        "blendShapes": [{"name": "Smile", "deltas": [[0, 1, 0], [0, 1, 0], [0, 0, 0], [0, 0, 0]]}]})");
+    Sandbox sandbox({temp.root()});
+    auto mesh = Assets::Load<Mesh>("models/face");
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(mesh->vertexCount(), 4);
+    EXPECT_EQ(mesh->FindBlendShape("Smile"), 0);
 }
 
 TEST(Content, SoundsLoadFromWavFiles) {
