@@ -4,7 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/data_dirs.h"
-#include "engine/platform/file_io.h"
+#include "engine/core/file_io.h"
 
 namespace eng {
 

@@ -8,7 +8,7 @@
 #include "engine/core/run_reset.h"
 #include "engine/core/trace.h"
 #include "engine/platform/data_dirs.h"
-#include "engine/platform/file_io.h"
+#include "engine/core/file_io.h"
 
 namespace eng {
 

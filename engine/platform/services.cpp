@@ -5,7 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
-#include "engine/platform/file_io.h"
+#include "engine/core/file_io.h"
 
 namespace eng {
 

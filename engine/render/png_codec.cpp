@@ -1,5 +1,7 @@
 #include "engine/render/png_codec.h"
 
+#include "engine/core/file_io.h"
+
 #include <fcntl.h>
 #include <png.h>
 #include <zlib.h>
@@ -74,45 +76,6 @@ struct ImageGuard {
 
 std::string SystemError(const std::string& what, const std::filesystem::path& path) {
     return what + " " + path.string() + ": " + std::strerror(errno);
-}
-
-// Writes the bytes under a temporary name in the target's folder, flushes them to the disk and
-// renames the file into place; on any failure the temporary file is removed.
-bool WriteFileReplacing(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string* error) {
-    static std::atomic<unsigned> counter{0};
-    std::filesystem::path temp = path.parent_path() /
-        ("." + path.filename().string() + ".partial-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        if (error) *error = SystemError("cannot create", temp);
-        return false;
-    }
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            if (error) *error = SystemError("cannot write", temp);
-        } else {
-            done += static_cast<size_t>(n);
-        }
-    }
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        if (error) *error = SystemError("cannot flush", temp);
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        if (error) *error = SystemError("cannot close", temp);
-    }
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        if (error) *error = SystemError("cannot rename into", path);
-    }
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
 }
 
 }  // namespace
@@ -204,7 +167,7 @@ bool SavePng(const Picture& picture, const std::filesystem::path& path, std::str
         return false;
     }
     std::string why;
-    if (!WriteFileReplacing(path, bytes, &why)) {
+    if (!WriteFileAtomic(path, bytes, &why)) {
         LogError("SavePng: " + why);
         if (error) *error = why;
         return false;

@@ -94,7 +94,9 @@ TEST(ScriptedRun, TapsAButtonByItsHandlerAndWaitsForWhatItLogs) {
             ++hello;
             EXPECT_EQ(l["frame"], 2) << "the click comes with the release, in the tap's second frame";
         }
-        if (l["text"] == "a quarter second after the click") EXPECT_EQ(l["frame"], 17);
+        if (l["text"] == "a quarter second after the click") {
+            EXPECT_EQ(l["frame"], 17);
+        }
         if (l["text"] == "clicked bye") ++bye;
     }
     EXPECT_EQ(hello, 1);

@@ -1,5 +1,5 @@
 #pragma once
-// File helpers of the platform's storage: whole-file writes that never leave a half-written file
+// File helpers: whole-file writes that never leave a half-written file
 // under the final name, and the checks that keep names from outside input inside their folder.
 #include <cstdint>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "engine/platform/file_io.h"
+#include "engine/core/file_io.h"
 
 #include <fcntl.h>
 #include <unistd.h>
