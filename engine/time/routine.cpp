@@ -75,6 +75,10 @@ void Kill(uint64_t id) {
     // A child that outlives its parent must not continue it.
     if (childSlot)
         if (Slot* cs = Find(childSlot)) cs->h.promise().parentSlot = 0;
+    // A parent that outlives this routine must not reach its frame any more (a child stopped in
+    // its first step, while the parent was still starting it, leaves the parent waiting).
+    if (uint64_t pid = h.promise().parentSlot)
+        if (Slot* ps = Find(pid)) ps->h.promise().child = {};
     sl->h = {};
     S().dirty = true;
     S().index.erase(id);
@@ -218,11 +222,18 @@ bool Routines::IsRunning(RoutineHandle h) { return h.id && Find(h.id) != nullptr
 void Routines::RunFramePhase() {
     auto& s = S();
     size_t n = s.slots.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (i >= s.slots.size()) break;
+    for (size_t i = 0; i < n && i < s.slots.size(); ++i) {
         Slot& sl = s.slots[i];
         if (!sl.h || sl.running) continue;
-        if (Due(sl.h.promise())) Resume(sl.id);
+        // A wait's predicate is game code: it may start routines, which moves the slots, or stop
+        // this routine, whose frame holds the predicate. Counting as running defers such a stop.
+        uint64_t id = sl.id;
+        ++sl.running;
+        bool due = Due(sl.h.promise());
+        Slot* again = Find(id);
+        again->running = 0;
+        if (again->stopped) Kill(id);
+        else if (due) Resume(id);
     }
     Compact();
 }
