@@ -70,7 +70,20 @@ void GameObject::RefreshActivity() {
         UpdateComponent(m_components[i].get(), running);
         if (!self) return;
     }
-    for (size_t i = 0; i < m_children.size(); ++i) m_children[i]->RefreshActivity();
+    // A child's callbacks may move children away (an index would then skip a sibling) or add new
+    // ones (which refresh themselves), so this goes over the children as they were.
+    for (auto& h : ChildHandles()) {
+        GameObject* ch = h.Get();
+        if (ch && ch->m_parent == this) ch->RefreshActivity();
+        if (!self) return;
+    }
+}
+
+std::vector<Handle<GameObject>> GameObject::ChildHandles() const {
+    std::vector<Handle<GameObject>> out;
+    out.reserve(m_children.size());
+    for (auto& ch : m_children) out.emplace_back(ch.get());
+    return out;
 }
 
 GameObject* GameObject::child(int i) const {
@@ -237,7 +250,8 @@ void GameObject::Teardown() {
             c->OnDestroy();
         }
     }
-    for (size_t i = 0; i < m_children.size(); ++i) m_children[i]->Teardown();
+    for (auto& h : ChildHandles())
+        if (GameObject* ch = h.Get(); ch && ch->m_parent == this) ch->Teardown();
 }
 
 bool GameObject::SendMessage(std::string_view method, const Arg& arg, bool requireReceiver) {

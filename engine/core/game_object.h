@@ -117,6 +117,7 @@ public:
 private:
     friend class Scene;
     void UpdateComponent(Component* c, bool running);
+    std::vector<Handle<GameObject>> ChildHandles() const;
     bool m_activeSelf = true;
     bool m_activeInHierarchy = false;
     GameObject* m_parent = nullptr;

@@ -58,13 +58,23 @@ GameObject* Scene::Find(std::string_view path) const {
 void Scene::SetRunning(bool r) {
     if (m_running == r) return;
     m_running = r;
-    for (size_t i = 0; i < m_roots.size(); ++i) m_roots[i]->RefreshActivity();
+    RefreshRoots();
+}
+
+void Scene::RefreshRoots() {
+    // Callbacks may move roots away or add new ones (which refresh themselves), so this goes over
+    // the roots as they were and skips those that left.
+    std::vector<Handle<GameObject>> roots;
+    roots.reserve(m_roots.size());
+    for (auto& r : m_roots) roots.emplace_back(r.get());
+    for (auto& h : roots)
+        if (GameObject* go = h.Get(); go && !go->parent() && go->scene() == this) go->RefreshActivity();
 }
 
 void Scene::DestroyAll() {
     // Disable everything first, so no OnDisable sees a half-destroyed scene.
     m_running = false;
-    for (size_t i = 0; i < m_roots.size(); ++i) m_roots[i]->RefreshActivity();
+    RefreshRoots();
     while (!m_roots.empty()) {
         auto go = DetachRoot(m_roots.back().get());
         World::DestroyNow(std::move(go));

@@ -33,6 +33,7 @@ public:
     void DestroyAll();
 
 private:
+    void RefreshRoots();
     std::vector<std::unique_ptr<GameObject>> m_roots;
     bool m_running = false;
 };
