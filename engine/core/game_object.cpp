@@ -55,6 +55,9 @@ void GameObject::UpdateComponent(Component* c, bool running) {
         st.enabledCalled = false;
         Routines::StopAll(c);
         c->OnDisable();
+    } else if (!c->enabled() && !(running && m_activeInHierarchy)) {
+        // A disabled component of an active object may run routines; they end with its object's activity.
+        Routines::StopAll(c);
     }
 }
 
