@@ -110,7 +110,12 @@ public:
     void RemoveComponent(Component* c);
     // Cloning puts a copy of the original's transform in place of the default one.
     void ReplaceTransform(std::unique_ptr<Transform> t);
-    void SetActiveSelfQuiet(bool a) { m_activeSelf = a; }
+    // Sets the own flag without lifecycle calls (cloning, before the copy is attached anywhere);
+    // the hierarchy flag follows, so a detached copy of an inactive object reads inactive.
+    void SetActiveSelfQuiet(bool a) {
+        m_activeSelf = a;
+        m_activeInHierarchy = a && (!m_parent || m_parent->m_activeInHierarchy);
+    }
     // Runs OnDisable and OnDestroy over the subtree (before it is freed).
     void Teardown();
 
