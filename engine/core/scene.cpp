@@ -177,7 +177,10 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
 }
 
 void SceneManager::StepBackgroundLoads() {
-    for (auto& p : M().pending) {
+    // By index: a build step may ask for another load.
+    auto& pending = M().pending;
+    for (size_t i = 0; i < pending.size(); ++i) {
+        Pending& p = pending[i];
         if (!p.build || p.ready) continue;
         if (!p.build->Done()) {
             float f = p.build->Step();
@@ -209,18 +212,23 @@ void SceneManager::SetActiveSceneNow(std::unique_ptr<Scene> scene) {
 void SceneManager::RunSwitchPhase() {
     auto& m = M();
     std::erase_if(m.pending, [](const Pending& p) { return p.op->failed; });
-    // The latest finished load wins; earlier finished ones are superseded.
-    for (size_t i = 0; i < m.pending.size(); ++i) {
-        if (!m.pending[i].ready) continue;
-        Pending p = std::move(m.pending[i]);
-        m.pending.erase(m.pending.begin() + static_cast<long>(i));
-        --i;
-        std::string name = p.op->sceneName;
-        SetActiveSceneNow(std::move(p.ready));
-        p.op->progress = 1.0f;
-        p.op->isDone = true;
-        TraceScene(name, "loaded", p.via);
+    // The latest finished load wins; earlier finished ones are superseded and their scenes go
+    // without ever running. Loads asked for during the switch (by the new scene's OnEnable, say)
+    // are left for a later frame.
+    std::vector<Pending> finished, building;
+    for (auto& p : m.pending) (p.ready ? finished : building).push_back(std::move(p));
+    m.pending = std::move(building);
+    if (finished.empty()) return;
+    for (size_t i = 0; i + 1 < finished.size(); ++i) {
+        finished[i].ready.reset();
+        finished[i].op->isDone = true;
     }
+    Pending& p = finished.back();
+    std::string name = p.op->sceneName;
+    SetActiveSceneNow(std::move(p.ready));
+    p.op->progress = 1.0f;
+    p.op->isDone = true;
+    TraceScene(name, "loaded", p.via);
 }
 
 void SceneManager::KeepAcrossLoads(GameObject* go) {
