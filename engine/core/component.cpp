@@ -51,6 +51,7 @@ RoutineHandle Component::StartRoutine(std::string_view method) {
         LogError("No routine named " + std::string(method) + " on " + TypeName());
         return {};
     }
+    if (m->routine) return StartRoutine(m->routine(*this, {}));
     m->call(*this, {});
     return {};
 }

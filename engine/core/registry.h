@@ -41,6 +41,8 @@ struct MethodInfo {
     std::string name;
     ArgKind arg = ArgKind::None;
     std::function<void(Component&, const Arg&)> call;
+    // For routine methods: makes the routine without starting it, so its starter gets the handle.
+    std::function<Routine(Component&, const Arg&)> routine;
 };
 
 // What a component's content must hold; the content checker reports each unmet requirement.
@@ -154,17 +156,17 @@ public:
     // A routine method: calling it by name starts the routine on the component.
     template <class C>
     TypeBuilder& Method(const std::string& name, Routine (C::*m)()) {
-        return Add(name, ArgKind::None, [m](Component& c, const Arg&) { c.StartRoutine((As<C>(c).*m)()); });
+        return AddRoutine(name, ArgKind::None, [m](Component& c, const Arg&) { return (As<C>(c).*m)(); });
     }
     template <class C>
     TypeBuilder& Method(const std::string& name, Routine (C::*m)(std::string)) {
-        return Add(name, ArgKind::String,
-                   [m](Component& c, const Arg& a) { c.StartRoutine((As<C>(c).*m)(ArgAs<std::string>(a))); });
+        return AddRoutine(name, ArgKind::String,
+                          [m](Component& c, const Arg& a) { return (As<C>(c).*m)(ArgAs<std::string>(a)); });
     }
     template <class C>
     TypeBuilder& Method(const std::string& name, Routine (C::*m)(GameObject*)) {
-        return Add(name, ArgKind::Object, [m](Component& c, const Arg& a) {
-            c.StartRoutine((As<C>(c).*m)(ArgAs<Handle<GameObject>>(a).Get()));
+        return AddRoutine(name, ArgKind::Object, [m](Component& c, const Arg& a) {
+            return (As<C>(c).*m)(ArgAs<Handle<GameObject>>(a).Get());
         });
     }
 
@@ -179,7 +181,12 @@ private:
         return static_cast<C&>(static_cast<T&>(c));
     }
     TypeBuilder& Add(const std::string& name, ArgKind k, std::function<void(Component&, const Arg&)> fn) {
-        m_info.methods.push_back({name, k, std::move(fn)});
+        m_info.methods.push_back({name, k, std::move(fn), {}});
+        return *this;
+    }
+    TypeBuilder& AddRoutine(const std::string& name, ArgKind k, std::function<Routine(Component&, const Arg&)> make) {
+        auto call = [make](Component& c, const Arg& a) { c.StartRoutine(make(c, a)); };
+        m_info.methods.push_back({name, k, std::move(call), std::move(make)});
         return *this;
     }
     TypeInfo& m_info;
