@@ -22,20 +22,30 @@ Quat Slerp(Quat a, Quat b, float t) {
 }
 
 Vec3 Quat::ToEuler() const {
-    // Inverse of Euler(): q = Ry * Rx * Rz. Results in [0, 360).
-    float sx = 2.0f * (w * x - y * z);
-    sx = std::clamp(sx, -1.0f, 1.0f);
-    float ex, ey, ez;
-    ex = std::asin(sx);
-    if (std::fabs(sx) < 0.9999f) {
-        ey = std::atan2(2.0f * (w * y + x * z), 1.0f - 2.0f * (x * x + y * y));
-        ez = std::atan2(2.0f * (w * z + x * y), 1.0f - 2.0f * (x * x + z * z));
+    // Inverse of Euler(): q = Ry * Rx * Rz. Results in [0, 360). The work is done in double on the
+    // normalized quaternion, and x comes from atan2 rather than asin: asin of a value near 1 loses
+    // most of its precision, which put objects turned by 90 degrees about x off by 0.02 degrees.
+    double qx = x, qy = y, qz = z, qw = w;
+    double n = std::sqrt(qx * qx + qy * qy + qz * qz + qw * qw);
+    if (n < 1e-12) return {0, 0, 0};
+    qx /= n;
+    qy /= n;
+    qz /= n;
+    qw /= n;
+    double sx = 2.0 * (qw * qx - qy * qz);
+    double r10 = 2.0 * (qx * qy + qw * qz), r11 = 1.0 - 2.0 * (qx * qx + qz * qz);
+    double cx = std::sqrt(r10 * r10 + r11 * r11);
+    double ex = std::atan2(sx, cx), ey, ez;
+    if (cx > 1e-6) {
+        ey = std::atan2(2.0 * (qw * qy + qx * qz), 1.0 - 2.0 * (qx * qx + qy * qy));
+        ez = std::atan2(r10, r11);
     } else {
-        ey = std::atan2(-2.0f * (x * z - w * y), 1.0f - 2.0f * (y * y + z * z));
+        // At x = +-90 degrees y and z turn about the same axis; z is taken as 0.
+        ey = std::atan2(-2.0 * (qx * qz - qw * qy), 1.0 - 2.0 * (qy * qy + qz * qz));
         ez = 0;
     }
-    auto wrap = [](float rad) {
-        float d = std::fmod(rad * kRadToDeg, 360.0f);
+    auto wrap = [](double rad) {
+        float d = static_cast<float>(std::fmod(rad * (180.0 / 3.14159265358979323846), 360.0));
         if (d < 0) d += 360.0f;
         if (d >= 359.9995f) d = 0;
         return d;
