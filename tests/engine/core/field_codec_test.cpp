@@ -10,7 +10,7 @@ namespace {
 
 enum class Mood { Calm = 0, Busy = 5 };
 
-struct Spec {
+struct Tool {
     float speed = 0;
     std::string label;
 };
@@ -35,13 +35,13 @@ public:
     std::shared_ptr<Picture> picture;
     std::vector<int> ints;
     std::array<float, 3> triple{};
-    Spec spec;
-    std::vector<Spec> specs;
+    Tool tool;
+    std::vector<Tool> tools;
 };
 
 const bool kRegistered = [] {
     Registry::DeclareEnum<Mood>({{"Calm", 0}, {"Busy", 5}});
-    Registry::DeclareRecord<Spec>("Spec").Field("speed", &Spec::speed).Field("label", &Spec::label);
+    Registry::DeclareRecord<Tool>("Tool").Field("speed", &Tool::speed).Field("label", &Tool::label);
     Registry::Declare<Fields>("Fields")
         .Field("count", &Fields::count)
         .Field("small", &Fields::small)
@@ -58,8 +58,8 @@ const bool kRegistered = [] {
         .Field("picture", &Fields::picture)
         .Field("ints", &Fields::ints)
         .Field("triple", &Fields::triple)
-        .Field("spec", &Fields::spec)
-        .Field("specs", &Fields::specs);
+        .Field("tool", &Fields::tool)
+        .Field("tools", &Fields::tools);
     return true;
 }();
 
@@ -130,10 +130,10 @@ TEST_F(FieldCodecTest, ReadsEveryKindOfField) {
         {"ints", "[3, 1, 2]", [](const Fields& f) { return f.ints == std::vector<int>{3, 1, 2}; }},
         {"ints", "[]", [](const Fields& f) { return f.ints.empty(); }},
         {"triple", "[1, 2]", [](const Fields& f) { return f.triple == std::array<float, 3>{1, 2, 0}; }},
-        {"spec", "{\"speed\": 1.5, \"label\": \"mop\"}",
-         [](const Fields& f) { return f.spec.speed == 1.5f && f.spec.label == "mop"; }},
-        {"specs", "[{\"label\": \"a\"}, {\"speed\": 2}]",
-         [](const Fields& f) { return f.specs.size() == 2 && f.specs[0].label == "a" && f.specs[1].speed == 2; }},
+        {"tool", "{\"speed\": 1.5, \"label\": \"mop\"}",
+         [](const Fields& f) { return f.tool.speed == 1.5f && f.tool.label == "mop"; }},
+        {"tools", "[{\"label\": \"a\"}, {\"speed\": 2}]",
+         [](const Fields& f) { return f.tools.size() == 2 && f.tools[0].label == "a" && f.tools[1].speed == 2; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.field << " = " << c.json);
@@ -171,9 +171,9 @@ TEST_F(FieldCodecTest, WrongKindIsALoadErrorNamingTheFileAndTheJsonPath) {
         {"ints", "5", "$.ints: expected an array"},
         {"ints", "[1, \"x\"]", "$.ints[1]: expected a whole number"},
         {"triple", "[1, 2, 3, 4]", "$.triple: expected at most 3 elements"},
-        {"spec", "[]", "$.spec: expected an object"},
-        {"spec", "{\"speed\": \"x\"}", "$.spec.speed: expected a number"},
-        {"specs", "[{}, {\"label\": 4}]", "$.specs[1].label: expected a string"},
+        {"tool", "[]", "$.tool: expected an object"},
+        {"tool", "{\"speed\": \"x\"}", "$.tool.speed: expected a number"},
+        {"tools", "[{}, {\"label\": 4}]", "$.tools[1].label: expected a string"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.field << " = " << c.json);
@@ -189,7 +189,7 @@ TEST_F(FieldCodecTest, MissingTargetsLoadAsEmptyWithAWarningNamingThePath) {
     Read("target", "\"Root/Nowhere\"");
     Read("recorder", "\"Root/Shelf\"");
     Read("picture", "\"art/none\"");
-    Read("spec", "{\"colour\": 1}");
+    Read("tool", "{\"colour\": 1}");
     EXPECT_FALSE(fields->target.IsSet());
     EXPECT_FALSE(fields->recorder);
     EXPECT_FALSE(fields->picture);
