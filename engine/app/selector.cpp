@@ -29,6 +29,16 @@ void ForEachComponent(Fn&& fn) {
         if (!c->IsDestroyPending() && !fn(c)) return;
 }
 
+// An optional "#k" at `end`; moves `end` past it.
+bool ParseHashIndex(std::string_view s, size_t& end, int& k) {
+    if (end >= s.size() || s[end] != '#') return true;
+    size_t kend = end + 1;
+    while (kend < s.size() && std::isdigit(static_cast<unsigned char>(s[kend]))) ++kend;
+    if (!ParseIndex(s.substr(end + 1, kend - end - 1), k)) return false;
+    end = kend;
+    return true;
+}
+
 struct Cursor {
     GameObject* object = nullptr;
     Component* component = nullptr;
@@ -169,14 +179,9 @@ SelectorResult ResolveSelector(const std::string& selector) {
             arg = std::string(s.substr(end + 1, aend == std::string_view::npos ? std::string_view::npos : aend - end - 1));
             end = aend == std::string_view::npos ? s.size() : aend;
         }
-        if (end < s.size() && s[end] == '#') {
-            size_t kend = end + 1;
-            while (kend < s.size() && std::isdigit(static_cast<unsigned char>(s[kend]))) ++kend;
-            if (!ParseIndex(s.substr(end + 1, kend - end - 1), k)) {
-                r.error = "bad index in " + selector;
-                return r;
-            }
-            end = kend;
+        if (!ParseHashIndex(s, end, k)) {
+            r.error = "bad index in " + selector;
+            return r;
         }
         tail = s.substr(end);
         cur.object = FindBoundSelectable(method, arg, k);
@@ -189,14 +194,9 @@ SelectorResult ResolveSelector(const std::string& selector) {
         while (end < s.size() && s[end] != '.' && s[end] != '/' && s[end] != '#') ++end;
         std::string type(s.substr(0, end));
         int k = 0;
-        if (end < s.size() && s[end] == '#') {
-            size_t kend = end + 1;
-            while (kend < s.size() && std::isdigit(static_cast<unsigned char>(s[kend]))) ++kend;
-            if (!ParseIndex(s.substr(end + 1, kend - end - 1), k)) {
-                r.error = "bad index in " + selector;
-                return r;
-            }
-            end = kend;
+        if (!ParseHashIndex(s, end, k)) {
+            r.error = "bad index in " + selector;
+            return r;
         }
         tail = s.substr(end);
         const TypeInfo* ti = Registry::Find(type);

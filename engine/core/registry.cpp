@@ -121,7 +121,8 @@ namespace detail {
 float ReadNumber(const Json& j, LoadContext& ctx) {
     if (!j.is_number()) ctx.Fail("expected a number");
     double d = j.get<double>();
-    if (!std::isfinite(d)) ctx.Fail("expected a finite number");
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+        ctx.Fail("expected a finite number");
     return static_cast<float>(d);
 }
 

@@ -201,6 +201,7 @@ void SceneManager::StepBackgroundLoads() {
 }
 
 void SceneManager::SetActiveSceneNow(std::unique_ptr<Scene> scene) {
+    if (!scene) scene = std::make_unique<Scene>("");
     auto& m = M();
     Kept();
     std::unique_ptr<Scene> old = std::move(m.active);

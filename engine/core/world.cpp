@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "engine/core/guard.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 
@@ -127,31 +128,38 @@ void World::RunStartPhase() {
         auto& st = c->LifecycleState();
         if (st.started || !st.enabledCalled) continue;
         st.started = true;
-        c->OnStart();
+        RunGuarded("OnStart of " + c->TypeName(), [c] { c->OnStart(); });
     }
     q.clear();
 }
 
-void World::RunUpdatePhase() {
+namespace {
+// Components added during the phase wait for the next frame (and their OnStart).
+template <class Fn>
+void ForEachStartedComponent(const char* what, Fn&& call) {
     auto& w = W();
     size_t n = w.live.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = w.live[i];
         if (!c) continue;
         auto& st = c->LifecycleState();
-        if (st.started && st.enabledCalled) c->OnUpdate();
+        if (!st.started || !st.enabledCalled) continue;
+        try {
+            call(c);
+        } catch (const std::exception& e) {
+            LogError(std::string(what) + " of " + c->TypeName() + " on " + c->gameObject().name +
+                     " stopped on an error: " + e.what());
+        }
     }
+}
+}  // namespace
+
+void World::RunUpdatePhase() {
+    ForEachStartedComponent("OnUpdate", [](Component* c) { c->OnUpdate(); });
 }
 
 void World::RunLateUpdatePhase() {
-    auto& w = W();
-    size_t n = w.live.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = w.live[i];
-        if (!c) continue;
-        auto& st = c->LifecycleState();
-        if (st.started && st.enabledCalled) c->OnLateUpdate();
-    }
+    ForEachStartedComponent("OnLateUpdate", [](Component* c) { c->OnLateUpdate(); });
 }
 
 void World::RunDestroyPhase() {

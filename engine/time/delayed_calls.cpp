@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/core/guard.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/time/clock.h"
@@ -58,11 +59,13 @@ void DelayedCalls::RunPhase() {
         auto fn = calls[i].fn;
         if (calls[i].interval < 0) calls[i].cancelled = true;
         else calls[i].at += calls[i].interval > 0 ? calls[i].interval : Time::deltaTime();
-        if (fn) {
-            fn();
-        } else if (!CallMethod(*owner, method)) {
-            LogError("Trying to call method " + method + " on " + owner->TypeName() + ", which has no such method");
-        }
+        RunGuarded("The delayed call " + method, [&] {
+            if (fn) {
+                fn();
+            } else if (!CallMethod(*owner, method)) {
+                LogError("Trying to call method " + method + " on " + owner->TypeName() + ", which has no such method");
+            }
+        });
     }
     std::erase_if(calls, [](const Call& c) { return c.cancelled; });
 }
