@@ -1,0 +1,7 @@
+#include "game/decoration/decoration_controller.h"
+
+namespace game {
+
+eng::RunLong<bool> DecorationController::BackFromPixelArt{false};
+
+}  // namespace game

@@ -1,0 +1,178 @@
+#pragma once
+// What the menu and washroom-selection tests share: a fresh run set up like the program (runtime
+// modules, the fixture content folder, data folders in a scratch folder, recording platform
+// services), a scripted pointer and keyboard, captured log lines and trace records, and a drawing
+// back end whose frames are one known colour.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/app.h"
+#include "engine/core/component.h"
+#include "engine/core/frame_loop.h"
+#include "engine/core/log.h"
+#include "engine/core/registry.h"
+#include "engine/core/trace.h"
+#include "engine/input/input.h"
+#include "engine/input/scripted_input.h"
+#include "engine/platform/data_dirs.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/recording_services.h"
+#include "engine/render/renderer.h"
+#include "engine/time/clock.h"
+
+namespace menutest {
+
+constexpr float kStep = 1.0f / 60;
+inline const std::string kFixtures = std::string(WR_SOURCE_DIR) + "/tests/fixtures/game/menu";
+
+// A fresh folder under the system's temporary folder, removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "wr-menu-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+        m_path = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return m_path; }
+    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+inline void WriteText(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+// Frames of one colour, so a capture of the screen can be told from a picture made in the test.
+class SolidBackend : public eng::RenderBackend {
+public:
+    eng::Color32 colour{40, 160, 220, 255};
+    void BeginFrame(int width, int height) override { m_frame = {0, 0, width, height}; }
+    void DrawFrame() override {}
+    void EndFrame() override {}
+    bool ReadPixels(eng::PixelRect rect, eng::Picture& out) override {
+        for (int y = 0; y < rect.height; ++y)
+            for (int x = 0; x < rect.width; ++x) out.SetPixel32(x, y, colour);
+        return true;
+    }
+    eng::PixelRect FrameRect() const override { return m_frame; }
+
+private:
+    eng::PixelRect m_frame;
+};
+
+// Runs test code in the update phase of a frame, where button handlers and per-frame code run.
+class FrameHook : public eng::Component {
+public:
+    void OnUpdate() override {
+        if (update) update();
+    }
+    std::function<void()> update;
+};
+
+inline const bool kMenuTestTypes = [] {
+    eng::Registry::Declare<FrameHook>("MenuTestFrameHook");
+    return true;
+}();
+
+class MenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::InstallRuntimeModules();
+        eng::SetContentRoots({contentRoot()});
+        eng::DataDirs::UseRoot(data.path());
+        eng::Platform::UseRecordingBackends();
+        eng::FrameLoop::StartRun(seed());
+        eng::Input::SetScreenSize(1920, 1080);
+        eng::FrameLoop::SetHook(eng::Phase::Input, [this] {
+            input.Poll();
+            eng::Input::BeginFrame();
+        });
+        eng::Renderer::Install(&backend);
+        eng::SetLogSink([this](eng::LogLevel level, std::string_view text) {
+            if (level != eng::LogLevel::Info) logged.emplace_back(text);
+        });
+        m_traceSink = eng::Trace::AddSink([this](const eng::Json& record) { trace.push_back(record); });
+    }
+    void TearDown() override {
+        eng::FrameLoop::EndRun();
+        eng::Trace::RemoveSink(m_traceSink);
+        eng::SetLogSink({});
+        eng::Renderer::Install(nullptr);
+        eng::FrameLoop::SetHook(eng::Phase::Input, {});
+        eng::Platform::UseRecordingBackends();
+        eng::DataDirs::UseDesktopDefaults();
+        eng::SetContentRoots({});
+    }
+    // The content folder of the run; tests of other settings files give their own.
+    virtual std::string contentRoot() const { return kFixtures; }
+    virtual uint64_t seed() const { return 1; }
+
+    // A fresh run in the same process with the same data folder, as when the app is started again.
+    void Restart() {
+        eng::FrameLoop::EndRun();
+        eng::FrameLoop::StartRun(seed());
+    }
+
+    static void Step(int frames = 1) { eng::FrameLoop::Steps(frames, kStep); }
+    // Runs frames until the game clock has reached `seconds` since the start of the run.
+    static void StepUntil(double seconds) {
+        while (eng::Time::time() + eng::kTimeEpsilon < seconds) eng::FrameLoop::Step(kStep);
+    }
+    // The key is down for one frame and released in the next.
+    void PressKey(eng::Key key) {
+        input.KeyDown(key);
+        Step();
+        input.KeyUp(key);
+        Step();
+    }
+
+    eng::RecordingLinkOpener& links() { return static_cast<eng::RecordingLinkOpener&>(eng::Platform::linkOpener()); }
+    eng::RecordingShareSheet& shares() { return static_cast<eng::RecordingShareSheet&>(eng::Platform::shareSheet()); }
+
+    // Trace records of one type, and those whose field `key` is `value`.
+    std::vector<eng::Json> Records(const std::string& type) const {
+        std::vector<eng::Json> out;
+        for (auto& r : trace)
+            if (r.value("type", "") == type) out.push_back(r);
+        return out;
+    }
+    std::vector<eng::Json> Records(const std::string& type, const std::string& key, const std::string& value) const {
+        std::vector<eng::Json> out;
+        for (auto& r : Records(type))
+            if (r.contains(key) && r[key] == value) out.push_back(r);
+        return out;
+    }
+    bool Logged(const std::string& part) const {
+        for (auto& l : logged)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
+
+    TempDir data;
+    eng::ScriptedInput input;
+    SolidBackend backend;
+    std::vector<std::string> logged;  // warnings and errors
+    std::vector<eng::Json> trace;
+
+private:
+    int m_traceSink = 0;
+};
+
+}  // namespace menutest
