@@ -2,12 +2,10 @@
 // A UI text drawn in the element's rectangle with the named font.
 #include <string>
 
+#include "engine/core/text_anchor.h"
 #include "engine/ui/graphic.h"
 
 namespace eng {
-
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,
-                        LowerCenter, LowerRight };
 
 class Text : public Graphic {
 public:

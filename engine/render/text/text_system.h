@@ -23,7 +23,7 @@
 #include "engine/render/text/font_catalog.h"
 #include "engine/render/text/font_face.h"
 #include "engine/render/text/glyph_atlas.h"
-#include "engine/ui/text.h"
+#include "engine/core/text_anchor.h"
 
 namespace eng {
 
