@@ -4,9 +4,12 @@
 // backward moves load "WashroomSelection" directly, without the loading screen.
 //
 // Layout of the loading-screen object (the operations find these by child index):
-//   child 0                    the cover, a full-screen raw image; a raycast target while a change runs
-//   child 0 / child 0          a panel on the cover (an image)
+//   child 0                      the cover, a full-screen raw image; a raycast target while a
+//                                change runs, so it then swallows every touch
+//   child 0 / child 0            a panel on the cover (an image)
 //   child 0 / child 0 / child 0  the progress bar, an image whose fill amount shows the progress
+// The object should carry its own canvas, drawn above every other (an overlay canvas with a high
+// sorting order), since it is kept across loads and must cover every later scene.
 #include <memory>
 #include <string>
 

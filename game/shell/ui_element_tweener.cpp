@@ -56,6 +56,8 @@ void UIElementTweener::PlayTween(int i) {
 eng::Routine UIElementTweener::TweenPosition(TweenProperties p) {
     co_await eng::Seconds(p.waitInStart);
     if (p.SuddenMove) transform().SetPosition(p.initialVector);
+    // Codes 33 to 38 (shake, punch, once, clamp, ping-pong, custom) take the shapes the tween
+    // layer gives them; an unknown code is logged and eases linearly.
     const eng::Ease ease = eng::EaseFromCode(p.animationType);
     eng::Tweens::MoveAnchoredX(&gameObject(), p.finalVector.x, p.time).SetEase(ease);
     eng::Tweens::MoveAnchoredY(&gameObject(), p.finalVector.y, p.time).SetEase(ease);
@@ -65,6 +67,8 @@ eng::Routine UIElementTweener::TweenPosition(TweenProperties p) {
 eng::Routine UIElementTweener::TweenRotation(TweenProperties p) {
     co_await eng::Seconds(p.waitInStart);
     if (p.SuddenMove) transform().SetLocalEulerAngles(p.initialVector);
+    // The angles are interpolated as the tween layer does it: each start angle is taken to within
+    // half a turn of its target, so the element turns the short way round.
     eng::Tweens::RotateEuler(&gameObject(), p.finalVector, p.time).SetEase(eng::EaseFromCode(p.animationType));
 }
 

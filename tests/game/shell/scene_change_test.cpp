@@ -203,6 +203,21 @@ TEST_F(SceneChanger, ASceneTheAppDoesNotShipLeavesTheCurrentSceneAndTheLoadingSc
     EXPECT_EQ(eng::SceneManager::activeSceneName(), "WashroomSelection");
 }
 
+TEST_F(SceneChanger, ADamagedSceneFileUncoversTheSceneThePlayerWasIn) {
+    SceneChangeController& changer = StartInMainMenu();
+    problems.clear();
+    changer.LoadLevel("Broken", false);
+    std::vector<LoadingScreen> frames = FollowChange(changer);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_TRUE(frames.back().AtRest());
+    EXPECT_EQ(eng::SceneManager::activeSceneName(), "MainMenu");
+    EXPECT_TRUE(SceneRecords("loaded").empty());
+    EXPECT_EQ(CountContaining(problems, "Broken"), 1) << "one line names the damaged scene";
+
+    Tap({960, 540});
+    EXPECT_EQ(shelltest::ShellProbe::clicks, std::vector<std::string>{"MainMenu"}) << "the menu can be used again";
+}
+
 TEST_F(SceneChanger, RequestsDuringAChangeAreIgnored) {
     struct Case {
         const char* name;
