@@ -20,7 +20,14 @@ const bool registered = [] {
         .Method("ModelEyes", &MainMenuAnimationController::ModelEyes)
         .Method("OpenEyes", &MainMenuAnimationController::OpenEyes)
         .Method("ModelSmile", &MainMenuAnimationController::ModelSmile)
-        .Method("Smileface", &MainMenuAnimationController::Smileface);
+        .Method("Smileface", &MainMenuAnimationController::Smileface)
+        .Requires([](eng::Component& c, std::vector<std::string>& problems) {
+            auto& m = static_cast<MainMenuAnimationController&>(c);
+            eng::GameObject* face = m.model ? m.model->gameObject().child(1) : nullptr;
+            auto* mesh = face ? face->GetComponent<eng::SkinnedMeshRenderer>() : nullptr;
+            if (!mesh || mesh->blendShapeCount() < 2)
+                problems.push_back("model needs a skinned mesh with the eyes (0) and smile (1) blend shapes on its child 1");
+        });
     return true;
 }();
 

@@ -133,6 +133,8 @@ struct SmileCase {
     float step;
 };
 
+void PrintTo(const SmileCase& c, std::ostream* os) { *os << c.what; }
+
 class MenuSmile : public MenuAnimation, public ::testing::WithParamInterface<SmileCase> {};
 
 TEST_P(MenuSmile, RisesHoldsThreeSecondsAndFadesAway) {

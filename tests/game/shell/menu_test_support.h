@@ -18,7 +18,9 @@
 #include "engine/core/frame_loop.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
+#include "engine/core/scene.h"
 #include "engine/core/trace.h"
+#include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/input/scripted_input.h"
 #include "engine/platform/data_dirs.h"
@@ -26,6 +28,8 @@
 #include "engine/platform/recording_services.h"
 #include "engine/render/renderer.h"
 #include "engine/time/clock.h"
+#include "engine/ui/graphic.h"
+#include "game/shell/scene_change_controller.h"
 
 namespace menutest {
 
@@ -129,6 +133,61 @@ protected:
         eng::FrameLoop::EndRun();
         eng::FrameLoop::StartRun(seed());
     }
+
+    // The app opens on the fixture's first scene, which holds the loading screen and the sound
+    // controller; its scene changer then brings up "MainMenu".
+    static void OpenApp() {
+        ASSERT_TRUE(eng::SceneManager::LoadScene("Splash", "direct"));
+        eng::SceneManager::RunSwitchPhase();
+    }
+    // Steps until `name` is the active scene and no change is under way; false after `seconds`.
+    static bool WaitForScene(const std::string& name, double seconds = 10) {
+        const double until = eng::Time::time() + seconds;
+        while (eng::Time::time() < until) {
+            Step();
+            auto* changer = game::SceneChangeController::Live();
+            if (eng::SceneManager::activeSceneName() == name && !(changer && changer->IsChanging())) return true;
+        }
+        return false;
+    }
+    // An object of the running scenes by path from its scene root ("Canvas/PlayButton").
+    static eng::GameObject* Find(const std::string& path) {
+        for (eng::Scene* scene : eng::World::RunningScenes())
+            if (eng::GameObject* go = scene->Find(path)) return go;
+        ADD_FAILURE() << "no object " << path;
+        return nullptr;
+    }
+    // The pointer taps the middle of a UI element as it shows on the screen.
+    void Tap(const std::string& path) {
+        eng::GameObject* go = Find(path);
+        auto* graphic = go ? go->GetComponent<eng::Graphic>() : nullptr;
+        eng::Vec2 corners[4];
+        ASSERT_TRUE(graphic && graphic->GetScreenCorners(corners)) << path;
+        input.Tap((corners[0] + corners[2]) * 0.5f);
+        Step(2);
+    }
+    // Sound records of the trace for one source ("ClickSound") and action ("play", "mute" ...).
+    int SoundRecords(const std::string& source, const std::string& action) const {
+        int n = 0;
+        for (auto& r : Records("sound", "source", source))
+            if (r.value("action", "") == action) ++n;
+        return n;
+    }
+    // What the content checker would report about a component, and about every component of the
+    // running scenes.
+    static std::vector<std::string> ContentProblems(eng::Component& c) {
+        std::vector<std::string> problems;
+        for (const eng::TypeInfo* t = c.Type(); t; t = t->base)
+            for (auto& check : t->requirements) check(c, problems);
+        return problems;
+    }
+    static std::vector<std::string> SceneContentProblems() {
+        std::vector<std::string> problems;
+        for (eng::Component* c : eng::World::FindAll<eng::Component>(true))
+            for (auto& p : ContentProblems(*c)) problems.push_back(c->gameObject().Path() + ": " + p);
+        return problems;
+    }
+    std::vector<eng::Json> LoadStarts() const { return Records("scene", "event", "load_start"); }
 
     static void Step(int frames = 1) { eng::FrameLoop::Steps(frames, kStep); }
     // Runs frames until the game clock has reached `seconds` since the start of the run.

@@ -1,0 +1,55 @@
+#pragma once
+// The washroom-selection screen: which washrooms can be played and which are cleaned, a pulse on the
+// next one, the drifting background elements, and the rating prompt on every second visit of a run.
+//
+// Layout the code relies on:
+//   washroomParent / i            washroom button i (a UI image), in washroom order
+//   washroomParent / i / 0        its highlight cover (a UI image), over a washroom not yet cleaned
+//   washroomParent / i / 1        its lock cover, over a washroom not yet playable
+//   selectionObjects[k] / 0       the moving part of decorative element k
+//   selectionObjects[k] / 1       a marker of the far end of its drift
+//   ratePanel                     the prompt (scale 0 at start), with the UI image of the backdrop
+//   ratePanel / 0 / 0 / k         star k (scale 0 at start)
+#include <memory>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/core/transform.h"
+#include "engine/render/sprite.h"
+
+namespace game {
+
+class SelectionScene : public eng::Component {
+public:
+    static constexpr const char* kRatedKey = "Rated";
+
+    eng::Handle<eng::Transform> washroomParent;
+    // Entry i is the clean picture of washroom i.
+    std::vector<std::shared_ptr<eng::Sprite>> washroomSprites;
+    std::vector<eng::Handle<eng::Transform>> selectionObjects;
+    eng::Handle<eng::Transform> ratePanel;
+
+    void OnStart() override;
+
+    // The background drift and breathing of the decorative elements.
+    void SelcetionAnimation();
+    // Covers and clean pictures from the washroom progress, and the pulse of the next washroom.
+    void WashroomWashable();
+    // Counts the visit and opens the rating prompt on even visits until the player agreed to rate.
+    void RatePanel();
+    // The yes button: opens the store page, remembers the answer for good and closes the prompt.
+    void YesGoingToRate();
+    // The no button: closes the prompt.
+    void NotGoingToRate();
+    // Runs when the prompt has opened: the backdrop dims and the stars spring in one after another.
+    void StarsAnimation();
+
+private:
+    eng::Routine Pulse(eng::Handle<eng::GameObject> cover);
+    eng::Routine FadeInBackdrop();
+
+    eng::RoutineHandle m_backdropFade;
+};
+
+}  // namespace game
