@@ -162,7 +162,7 @@ TEST_F(ImageFill, GraphicFieldsReadFromASceneFile) {
     Image* image = MakeImage("Bar", root, {}, {100, 10});
     auto warnings = LoadFields(*image, {{"color", {1, 0, 0, 0.5}},
                                         {"raycastTarget", false},
-                                        {"type", "Filled"},
+                                        {"imageType", "Filled"},
                                         {"fillMethod", "Radial90"},
                                         {"fillOrigin", 2},
                                         {"fillClockwise", false},
