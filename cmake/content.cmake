@@ -1,0 +1,125 @@
+# The content the build makes, all into ${CMAKE_BINARY_DIR}/content (the build's content root,
+# WR_CONTENT_DIR in tests):
+#   content/art/**/<name>.svg          -> art/**/<name>.png, drawn by rsvg-convert
+#   content/art/**/variants.json       -> one SVG per variant under generated/, then drawn the same way
+#   content/sounds/**/<name>.sound     -> sounds/**/<name>.wav, rendered by wr_synth
+# The formats are in content/README.md. Each output depends only on its own sources and on the
+# tool that makes it, so an edit redoes only what it feeds.
+find_program(WR_RSVG_CONVERT rsvg-convert)
+if(NOT WR_RSVG_CONVERT)
+  message(FATAL_ERROR "rsvg-convert draws the art: install the Debian package librsvg2-bin (./run does)")
+endif()
+
+add_subdirectory(${CMAKE_SOURCE_DIR}/tools ${CMAKE_BINARY_DIR}/tools)
+
+set(WR_CONTENT_SOURCE ${CMAKE_SOURCE_DIR}/content)
+set(WR_CONTENT_OUTPUT ${CMAKE_BINARY_DIR}/content)
+set(WR_GENERATED_ART ${CMAKE_BINARY_DIR}/generated)
+set(WR_RASTERIZE ${CMAKE_SOURCE_DIR}/tools/art/rasterize.cmake)
+set(wr_content_outputs)
+
+# Content paths become file names on every platform and entries of CMake lists, so they are kept
+# to plain characters.
+function(wr_check_content_path file rel)
+  if(NOT rel MATCHES "^[A-Za-z0-9_][A-Za-z0-9_./-]*$")
+    message(FATAL_ERROR "${file}: content file names hold letters, digits, '_', '-' and '.' only")
+  endif()
+endfunction()
+
+function(wr_rasterize svg png rel)
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -DSVG=${svg} -DPNG=${png} -DRSVG=${WR_RSVG_CONVERT} -P ${WR_RASTERIZE}
+    DEPENDS ${svg} ${WR_RASTERIZE}
+    COMMENT "Drawing ${rel}.png"
+    VERBATIM)
+endfunction()
+
+# Drawn pictures.
+file(GLOB_RECURSE wr_svgs CONFIGURE_DEPENDS ${WR_CONTENT_SOURCE}/art/*.svg)
+foreach(svg ${wr_svgs})
+  file(RELATIVE_PATH rel ${WR_CONTENT_SOURCE} ${svg})
+  wr_check_content_path(${svg} ${rel})
+  string(REGEX REPLACE "\\.svg$" "" rel ${rel})
+  set(png ${WR_CONTENT_OUTPUT}/${rel}.png)
+  wr_rasterize(${svg} ${png} ${rel})
+  list(APPEND wr_content_outputs ${png})
+endforeach()
+
+# Variants: the names are read here, so the description is also a source of the configuration.
+file(GLOB_RECURSE wr_variant_files CONFIGURE_DEPENDS ${WR_CONTENT_SOURCE}/art/variants.json)
+foreach(desc ${wr_variant_files})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${desc})
+  get_filename_component(dir ${desc} DIRECTORY)
+  file(RELATIVE_PATH folder ${WR_CONTENT_SOURCE} ${dir})
+  file(READ ${desc} json)
+  string(JSON template ERROR_VARIABLE err GET "${json}" template)
+  if(err)
+    message(FATAL_ERROR "${desc}: $.template: ${err}")
+  endif()
+  if(NOT EXISTS ${dir}/${template})
+    message(FATAL_ERROR "${desc}: $.template: no file ${template} beside it")
+  endif()
+  string(JSON count ERROR_VARIABLE err LENGTH "${json}" variants)
+  if(err OR count EQUAL 0)
+    message(FATAL_ERROR "${desc}: $.variants: expected a list of variants ${err}")
+  endif()
+  math(EXPR last "${count} - 1")
+  set(svgs)
+  set(pngs)
+  foreach(i RANGE ${last})
+    string(JSON name ERROR_VARIABLE err GET "${json}" variants ${i} name)
+    if(err OR NOT name MATCHES "^[A-Za-z0-9][A-Za-z0-9_-]*$")
+      message(FATAL_ERROR "${desc}: $.variants[${i}].name: a plain file name is needed ${err}")
+    endif()
+    if(EXISTS ${dir}/${name}.svg)
+      message(FATAL_ERROR "${desc}: $.variants[${i}].name: ${folder}/${name}.svg is also drawn by hand")
+    endif()
+    set(svg ${WR_GENERATED_ART}/${folder}/${name}.svg)
+    set(png ${WR_CONTENT_OUTPUT}/${folder}/${name}.png)
+    list(APPEND svgs ${svg})
+    wr_rasterize(${svg} ${png} ${folder}/${name})
+    list(APPEND pngs ${png})
+  endforeach()
+  add_custom_command(OUTPUT ${svgs}
+    COMMAND wr_variants ${desc} ${WR_GENERATED_ART}/${folder}
+    DEPENDS ${desc} ${dir}/${template} wr_variants
+    COMMENT "Making the variants of ${folder}"
+    VERBATIM)
+  list(APPEND wr_content_outputs ${svgs} ${pngs})
+endforeach()
+
+# Sounds.
+file(GLOB_RECURSE wr_recipes CONFIGURE_DEPENDS ${WR_CONTENT_SOURCE}/sounds/*.sound)
+foreach(recipe ${wr_recipes})
+  file(RELATIVE_PATH rel ${WR_CONTENT_SOURCE} ${recipe})
+  wr_check_content_path(${recipe} ${rel})
+  string(REGEX REPLACE "\\.sound$" "" rel ${rel})
+  set(wav ${WR_CONTENT_OUTPUT}/${rel}.wav)
+  add_custom_command(OUTPUT ${wav}
+    COMMAND wr_synth ${recipe} ${wav}
+    DEPENDS ${recipe} wr_synth
+    COMMENT "Synthesizing ${rel}.wav"
+    VERBATIM)
+  list(APPEND wr_content_outputs ${wav})
+endforeach()
+
+# What an earlier configuration made and this one no longer does is removed, so a picture or a
+# sound whose source is gone cannot still be found in the build's content folder.
+set(wr_manifest ${CMAKE_BINARY_DIR}/content_outputs.txt)
+if(EXISTS ${wr_manifest})
+  file(STRINGS ${wr_manifest} wr_old_outputs)
+  foreach(f ${wr_old_outputs})
+    if(NOT f IN_LIST wr_content_outputs)
+      file(REMOVE ${f})
+    endif()
+  endforeach()
+endif()
+list(JOIN wr_content_outputs "\n" wr_manifest_text)
+file(WRITE ${wr_manifest} "${wr_manifest_text}\n")
+
+add_custom_target(content ALL DEPENDS ${wr_content_outputs})
+add_dependencies(washroom content)
+if(TARGET test_content)
+  add_dependencies(test_content content)
+  target_link_libraries(test_content PRIVATE wr_content_tools)
+endif()
