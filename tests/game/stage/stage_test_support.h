@@ -44,7 +44,7 @@ class StandIn : public eng::Component {
 public:
     std::string answers;     // the instrument name it is called in by; "" for a piece
     std::string completion;  // the controller class whose DelegateObject it raises
-    std::string hint;        // the hint name it answers; ""for none
+    std::string hint;        // the hint name it answers; "" for none
 
     int calledIn = 0;
     bool completed = false;
