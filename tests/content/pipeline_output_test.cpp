@@ -131,7 +131,9 @@ TEST(SoundPipeline, EveryRecipeBecomesAMonoWavThatIsQuietAndLoopsCleanly) {
         const int nearZero = 33;  // 0.1 % of full scale
         EXPECT_LE(std::abs(wav->samples.front()), nearZero) << path;
         EXPECT_LE(std::abs(wav->samples.back()), nearZero) << path;
-        if (recipe.loop) EXPECT_NEAR(wav->Seconds(), recipe.LoopLength(), 1.0 / recipe.rate + 1e-9) << path;
+        if (recipe.loop) {
+            EXPECT_NEAR(wav->Seconds(), recipe.LoopLength(), 1.0 / recipe.rate + 1e-9) << path;
+        }
     }
 }
 

@@ -78,8 +78,12 @@ TEST(SoundRecipe, EachBadLineFailsNamingTheFileAndLine) {
         {"voice a sine\nvoice b sine\nplay a C4\n", "sounds/Test.sound:2: voice \"b\" plays no notes"},
         {"voice a sine\nplay a r:4\n", "sounds/Test.sound:1: voice \"a\" plays no notes"},
         {"tempo 120\n", "sounds/Test.sound: the recipe has no voice"},
+        {std::string("voice a sine\nplay a C4\nbu\x01zz\n"), "sounds/Test.sound:3: unknown word \"bu\\x01zz\""},
         {"voice a sine\nvolume 0\nplay a C4\n", "sounds/Test.sound: the recipe makes no sound"},
         {"length 61s\nvoice a sine\nplay a C4\n", "sounds/Test.sound:1: length is longer than 60 seconds"},
+        {"voice a sine\nenvelope 0 0 1 11s\nplay a C4\n", "sounds/Test.sound:2: attack, decay and release last at most 10 seconds"},
+        {"voice a sine\nenvelope 0 0 1 9s\nplay a [C4+E4+G4+B4+D5+F5+A5+C6:1ms]*1000\n",
+         "sounds/Test.sound:1: voice \"a\" asks for more than an hour of tones"},
     };
     for (auto& [text, expected] : cases) {
         std::string error = ErrorOf(text);

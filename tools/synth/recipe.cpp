@@ -48,7 +48,18 @@ public:
 private:
     [[noreturn]] void Fail(const std::string& why, int line = -1) const {
         int l = line < 0 ? m_line : line;
-        throw RecipeError(m_recipe.file + (l > 0 ? ":" + std::to_string(l) : "") + ": " + why);
+        // Words from the recipe are quoted in the message; control bytes in them are written out.
+        std::string shown;
+        for (unsigned char c : why) {
+            if (c < 0x20 || c == 0x7F) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\x%02X", c);
+                shown += buf;
+            } else {
+                shown += static_cast<char>(c);
+            }
+        }
+        throw RecipeError(m_recipe.file + (l > 0 ? ":" + std::to_string(l) : "") + ": " + shown);
     }
 
     // A '#' that begins a word starts a comment; one inside a word is a sharp ("C#5").
@@ -179,6 +190,7 @@ private:
             v.envelope.decay = ParseDuration(w[2], "decay", true);
             v.envelope.sustain = Number(w[3], 0, 1, "sustain");
             v.envelope.release = ParseDuration(w[4], "release", true);
+            m_envelopeLine[v.name] = m_line;
         } else if (key == "volume") {
             Count(w, 1, "volume LEVEL (0 to 1)");
             Current(key).volume = Number(w[1], 0, 1, "volume");
@@ -364,6 +376,15 @@ private:
                 for (const Tone& t : n.tones)
                     if (std::max(t.from, t.to) >= nyquist)
                         Fail("a tone above " + std::to_string(static_cast<int>(nyquist)) + " Hz does not fit this rate", n.line);
+            const Envelope& e = v.envelope;
+            for (const Duration* d : {&e.attack, &e.decay, &e.release})
+                if (d->At(r.tempo) > kMaxEnvelopeSeconds)
+                    Fail("attack, decay and release last at most " + std::to_string(static_cast<int>(kMaxEnvelopeSeconds)) + " seconds",
+                         m_envelopeLine[v.name]);
+            double work = 0;
+            for (const Note& n : v.notes) work += (n.length.At(r.tempo) + e.release.At(r.tempo)) * static_cast<double>(n.tones.size());
+            if (work > kMaxRenderSeconds)
+                Fail("voice \"" + v.name + "\" asks for more than an hour of tones, counting each chord tone and release", v.line);
             double delay = v.echoDelay.At(r.tempo);
             if (v.echoFeedback > 0 && delay > 2.0) Fail("an echo delay of more than 2 seconds", m_echoLine[v.name]);
             if (v.echoFeedback > 0 && delay < 0.001) Fail("an echo delay needs at least 1 ms", m_echoLine[v.name]);
@@ -394,6 +415,7 @@ private:
     std::map<std::string, int> m_seen;
     std::map<std::string, Duration> m_lastLength;
     std::map<std::string, int> m_echoLine;
+    std::map<std::string, int> m_envelopeLine;
     std::vector<std::pair<double, int>> m_filterLines;
 };
 

@@ -86,6 +86,9 @@ constexpr double kLoopGainDb = -14;
 constexpr double kMaxSeconds = 60;
 constexpr int kMaxVoices = 16;
 constexpr int kMaxNotes = 20000;
+constexpr double kMaxEnvelopeSeconds = 10;
+// Seconds of tone a voice may render, each chord tone and each release counted.
+constexpr double kMaxRenderSeconds = 3600;
 
 // `file` names the recipe in messages.
 Recipe ParseRecipe(std::string_view text, const std::string& file);
