@@ -222,6 +222,8 @@ TEST(Content, MeshesLoadWithTheirBlendShapes) {
 }
 
 TEST(Content, SoundsLoadFromWavFiles) {
+    // Only the fixture's sounds: the build's own content folder holds the game's.
+    EnvVar env("WR_CONTENT_DIR", "/nonexistent/wr-content");
     Sandbox sandbox;
     auto clip = Assets::Load<AudioClip>("sounds/beep");
     ASSERT_TRUE(clip);
