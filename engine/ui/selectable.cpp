@@ -142,7 +142,24 @@ const bool registered = [] {
         .Field("bool", &ButtonBinding::boolArg)
         .Field("object", &ButtonBinding::objectArg)
         .Field("dynamic", &ButtonBinding::dynamicBool);
-    Registry::Declare<Selectable>("Selectable").Field("interactable", &Selectable::interactable);
+    // Every binding must reach a method that exists, so a mistyped handler is caught before a
+    // child taps a button that does nothing.
+    Registry::Declare<Selectable>("Selectable")
+        .Field("interactable", &Selectable::interactable)
+        .Requires([](Component& c, std::vector<std::string>& problems) {
+            const auto& bindings = static_cast<Selectable&>(c).Bindings();
+            for (size_t i = 0; i < bindings.size(); ++i) {
+                const ButtonBinding& b = bindings[i];
+                std::string why;
+                Component* receiver = b.FindReceiver(&why);
+                if (!receiver) {
+                    problems.push_back("binding " + std::to_string(i) + " (" + b.method + "): " + why);
+                } else if (!ReceivingMethod(b, receiver)) {
+                    problems.push_back("binding " + std::to_string(i) + ": " + receiver->TypeName() + " has no method " +
+                                       b.method);
+                }
+            }
+        });
     return true;
 }();
 }  // namespace

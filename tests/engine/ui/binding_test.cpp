@@ -18,6 +18,13 @@ public:
         Step();
     }
     std::vector<std::string> Bind(const Json& onClick) { return LoadFields(*play, {{"onClick", onClick}}); }
+    // What the content checker would report: every requirement of the button's type and its bases.
+    static std::vector<std::string> ContentProblems(Component& c) {
+        std::vector<std::string> problems;
+        for (const TypeInfo* t = c.Type(); t; t = t->base)
+            for (auto& check : t->requirements) check(c, problems);
+        return problems;
+    }
 
     Canvas* canvas = nullptr;
     GameObject* menu = nullptr;
@@ -102,7 +109,13 @@ TEST_F(ButtonBindings, BindingsThatCannotBeCalledAreLoggedAndTheRestStillRun) {
         EXPECT_EQ(Recorder::calls, std::vector<std::string>{"Menu:OnPlay()"});
         ASSERT_EQ(errors.size(), 1u);
         for (const auto& part : c.logged) EXPECT_NE(errors[0].find(part), std::string::npos) << errors[0] << " / " << part;
+        if (std::string(c.name) != "an argument the method does not take") {
+            EXPECT_EQ(ContentProblems(*play).size(), 1u) << "the content checker reports the binding that cannot be called";
+        }
     }
+    errors.clear();
+    Bind(Json::array({{{"target", "Canvas/Menu"}, {"component", "Recorder"}, {"method", "OnPlay"}}}));
+    EXPECT_TRUE(ContentProblems(*play).empty());
     {
         SCOPED_TRACE("a target destroyed after loading");
         errors.clear();
