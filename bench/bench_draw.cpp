@@ -1,0 +1,232 @@
+// Drawing speed at 1920 x 1080, headless. A 2D clean-up stage (a full-screen washroom picture,
+// 150 images of which 40 turned or scaled and 30 see-through, 200 particles, 20 texts) is timed
+// against a reference frame of 100 plain sprites in the same run: the stage should stay within
+// 2.5 times the reference. Saving a 1080p frame as PNG should take under 150 ms.
+//
+// Every frame ends with glFinish, so its wall time includes the GPU's work, not just the queueing
+// of it; the CPU column is the main thread's share. Stage images span the same 64 to 192 pixels as
+// the reference sprites, so the ratio compares amounts of elements rather than sizes.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/core/frame_loop.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/screen.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/gl/gl_api.h"
+#include "engine/render/gl/gl_renderer.h"
+#include "engine/render/gl/gl_window.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/renderer.h"
+#include "engine/render/screen_capture.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080;
+
+uint32_t NextRandom(uint32_t& state) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
+// A flat colour with a dark outline and rounded, see-through corners, like the game's art.
+std::shared_ptr<eng::Picture> ArtPicture(int w, int h, uint32_t seed) {
+    auto p = std::make_shared<eng::Picture>(w, h);
+    const eng::Color32 fill{uint8_t(seed * 53), uint8_t(seed * 97), uint8_t(seed * 29 + 80), 255};
+    const int r = std::min(w, h) / 4;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            // Distance beyond the rounded rectangle's straight part.
+            const int dx = std::max({r - x, x - (w - 1 - r), 0}), dy = std::max({r - y, y - (h - 1 - r), 0});
+            const int d2 = dx * dx + dy * dy;
+            if (d2 > r * r) continue;
+            const bool edge = d2 > (r - 4) * (r - 4) || x < 4 || y < 4 || x >= w - 4 || y >= h - 4;
+            p->SetPixel32(x, y, edge ? eng::Color32{40, 30, 50, 255} : fill);
+        }
+    p->Apply();
+    return p;
+}
+
+std::shared_ptr<eng::Picture> Washroom() {
+    auto p = std::make_shared<eng::Picture>(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            p->SetPixel32(x, y, {uint8_t(150 + x / 24), uint8_t(200 - y / 10), uint8_t(220 - (x + y) / 40), 255});
+    p->Apply();
+    return p;
+}
+
+// One headless window for the program, and a fresh run with the GL back end per benchmark.
+class DrawRun {
+public:
+    DrawRun() {
+        static std::unique_ptr<eng::GlWindow> window = [] {
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            std::string error;
+            auto w = eng::GlWindow::Create({kWidth, kHeight, true}, error);
+            if (!w) std::fprintf(stderr, "bench_draw: %s\n", error.c_str());
+            return w;
+        }();
+        eng::SetLogEcho(false);
+        eng::FrameLoop::StartRun(3);
+        eng::Screen::SetSize(kWidth, kHeight);
+        if (!window) return;
+        std::string error;
+        renderer = eng::GlRenderer::Create(*window, error);
+        if (renderer) eng::Renderer::Install(renderer.get());
+        camera = eng::World::Create("Main Camera");
+        camera->tag = "MainCamera";
+        camera->transform().SetPosition({0, 0, -10});
+        camera->AddComponent<eng::Camera>()->orthographicSize = kHeight / 200.0f;  // 100 pixels a unit
+    }
+    ~DrawRun() {
+        eng::FrameLoop::EndRun();
+        eng::Renderer::Install(nullptr);
+        renderer.reset();
+        eng::SetLogEcho(true);
+    }
+    bool ok(benchmark::State& state) {
+        if (!renderer) state.SkipWithError("no GL context");
+        return renderer != nullptr;
+    }
+    void Frame() {
+        eng::FrameLoop::Step(1.0f / 60);
+        eng::gl::Finish();
+    }
+
+    std::unique_ptr<eng::GlRenderer> renderer;
+    eng::GameObject* camera = nullptr;
+};
+
+void ReportStats(benchmark::State& state, const eng::GlRenderer& r) {
+    state.counters["drawCalls"] = r.lastFrameStats().drawCalls;
+    state.counters["quads"] = r.lastFrameStats().quads;
+}
+
+void BM_Reference100Sprites(benchmark::State& state) {
+    DrawRun run;
+    if (!run.ok(state)) return;
+    uint32_t rnd = 7;
+    std::vector<std::shared_ptr<eng::Sprite>> sprites;
+    for (int i = 0; i < 10; ++i) {
+        const int side = 64 + static_cast<int>(NextRandom(rnd) % 129);
+        sprites.push_back(eng::Sprite::Create(ArtPicture(side, side, static_cast<uint32_t>(i + 1))));
+    }
+    for (int i = 0; i < 100; ++i) {
+        auto* go = eng::World::Create("Sprite");
+        go->transform().SetPosition({static_cast<float>(NextRandom(rnd) % 1800) / 100 - 9,
+                                     static_cast<float>(NextRandom(rnd) % 1000) / 100 - 5, 0});
+        go->AddComponent<eng::SpriteRenderer>()->sprite = sprites[static_cast<size_t>(i % 10)];
+    }
+    run.Frame();
+    for (auto _ : state) run.Frame();
+    ReportStats(state, *run.renderer);
+}
+BENCHMARK(BM_Reference100Sprites)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BuildStage() {
+    eng::Camera* cam = eng::Camera::main();
+    eng::GameObject* canvasObject = eng::World::Create("Canvas", nullptr, true);
+    auto* canvas = canvasObject->AddComponent<eng::Canvas>();
+    canvas->renderMode = eng::RenderMode::ScreenSpaceCamera;
+    canvas->renderCamera = cam;
+    canvas->planeDistance = 5;
+    canvas->UpdateLayout();
+    auto element = [&](const std::string& name, eng::Vec2 pos, eng::Vec2 size) {
+        eng::GameObject* go = eng::World::Create(name, canvasObject, true);
+        eng::RectTransform* rt = go->rectTransform();
+        rt->SetSizeDelta(size);
+        rt->SetAnchoredPosition(pos);
+        return go;
+    };
+    eng::GameObject* bg = element("Background", {0, 0}, {0, 0});
+    bg->rectTransform()->SetAnchorMin({0, 0});
+    bg->rectTransform()->SetAnchorMax({1, 1});
+    bg->AddComponent<eng::Image>()->sprite = eng::Sprite::Create(Washroom());
+
+    uint32_t rnd = 11;
+    std::vector<std::shared_ptr<eng::Sprite>> sprites;
+    for (int i = 0; i < 24; ++i) {
+        const int w = 64 + static_cast<int>(NextRandom(rnd) % 129), h = 64 + static_cast<int>(NextRandom(rnd) % 129);
+        sprites.push_back(eng::Sprite::Create(ArtPicture(w, h, static_cast<uint32_t>(i + 3))));
+    }
+    for (int i = 0; i < 150; ++i) {
+        const auto& sprite = sprites[static_cast<size_t>(i % sprites.size())];
+        eng::GameObject* go = element("Item", {static_cast<float>(NextRandom(rnd) % 1800) - 900.0f,
+                                               static_cast<float>(NextRandom(rnd) % 1000) - 500.0f},
+                                      {sprite->rect().width, sprite->rect().height});
+        auto* image = go->AddComponent<eng::Image>();
+        image->sprite = sprite;
+        if (i < 40) {
+            if (i % 2) go->transform().SetLocalEulerAngles({0, 0, static_cast<float>(NextRandom(rnd) % 360)});
+            else go->transform().SetLocalScale(i % 4 ? eng::Vec3{1.25f, 1.25f, 1} : eng::Vec3{0.8f, 0.8f, 1});
+        }
+        if (i >= 40 && i < 70) image->color = {1, 1, 1, 0.5f};
+    }
+    for (int i = 0; i < 20; ++i) {
+        eng::GameObject* go = element("Label", {static_cast<float>(i % 5) * 360 - 720, static_cast<float>(i / 5) * 200 - 300},
+                                      {340, 80});
+        auto* text = go->AddComponent<eng::Text>();
+        text->text = "Spot " + std::to_string(i + 1) + " of 20";
+        text->fontSize = 36 + (i % 3) * 12;
+        text->alignment = eng::TextAnchor::MiddleCenter;
+    }
+    eng::GameObject* sparkles = eng::World::Create("Sparkles");
+    sparkles->SetActive(false);
+    auto* ps = sparkles->AddComponent<eng::ParticleSystem>();
+    ps->burstCount = 200;
+    ps->emissionRate = 0;
+    ps->startLifetime = 1000;
+    ps->startSpeed = 0.01f;
+    ps->startSize = 0.3f;
+    ps->shapeRadius = 4;
+    ps->startColor = {1, 0.9f, 0.4f, 1};
+    ps->maxParticles = 200;
+    sparkles->SetActive(true);
+}
+
+void BM_CleanUpStage(benchmark::State& state) {
+    DrawRun run;
+    if (!run.ok(state)) return;
+    BuildStage();
+    run.Frame();
+    for (auto _ : state) run.Frame();
+    ReportStats(state, *run.renderer);
+    if (const char* path = std::getenv("WR_BENCH_DRAW_PNG")) {
+        std::string error;
+        eng::SaveLastFrame(path, error);
+    }
+}
+BENCHMARK(BM_CleanUpStage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Screenshot1080pSavedAsPng(benchmark::State& state) {
+    DrawRun run;
+    if (!run.ok(state)) return;
+    BuildStage();
+    run.Frame();
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "bench_draw_frame.png";
+    for (auto _ : state) {
+        std::string error;
+        if (!eng::SaveLastFrame(path.string(), error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+    }
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_Screenshot1080pSavedAsPng)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,1022 @@
+#include "engine/render/gl/gl_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/core/screen.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/gl/gl_window.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/render/text/text_system.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/raw_image.h"
+#include "engine/ui/text.h"
+
+namespace eng {
+
+namespace {
+
+const char* kQuadVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* kQuadFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(uTexture, vUv) * vColor;
+}
+)";
+
+const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+uniform mat3 uNormalMatrix;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+    vNormal = uNormalMatrix * aNormal;
+    vUv = aUv;
+    gl_Position = uViewProjection * (uModel * vec4(aPosition, 1.0));
+}
+)";
+
+// The light comes from above, a little from the left and from the side cameras usually look from
+// (-z), so the fronts and tops of things are lit and their undersides shaded.
+const char* kMeshFragment = R"(
+in vec3 vNormal;
+in vec2 vUv;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+out vec4 fragColor;
+const vec3 kToLight = vec3(-0.3464, 0.7698, -0.5364);
+const float kAmbient = 0.45;
+void main() {
+    vec3 n = normalize(vNormal);
+    float diffuse = max(dot(n, kToLight), 0.0);
+    vec4 base = texture(uTexture, vUv) * uColor;
+    fragColor = vec4(base.rgb * (kAmbient + (1.0 - kAmbient) * diffuse), base.a);
+}
+)";
+
+constexpr int kDotSize = 64;
+
+std::shared_ptr<Picture> MakeDot() {
+    // White with a solid middle and an edge that fades over its outer third.
+    auto dot = std::make_shared<Picture>(kDotSize, kDotSize, PixelFormat::RGBA8);
+    for (int y = 0; y < kDotSize; ++y)
+        for (int x = 0; x < kDotSize; ++x) {
+            const float dx = (x + 0.5f) / kDotSize * 2 - 1, dy = (y + 0.5f) / kDotSize * 2 - 1;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            const float a = Clamp01((1 - d) / 0.35f);
+            dot->SetPixel32(x, y, {255, 255, 255, static_cast<uint8_t>(std::lround(a * a * (3 - 2 * a) * 255))});
+        }
+    dot->Apply();
+    return dot;
+}
+
+uint64_t Fnv(uint64_t h, const void* data, size_t bytes) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+template <class T>
+uint64_t Fnv(uint64_t h, const std::vector<T>& v) {
+    const uint64_t n = v.size();
+    h = Fnv(h, &n, sizeof n);
+    return Fnv(h, v.data(), v.size() * sizeof(T));
+}
+
+uint64_t HashMesh(const Mesh& m) {
+    uint64_t h = 14695981039346656037ull;
+    h = Fnv(h, m.vertices);
+    h = Fnv(h, m.normals);
+    h = Fnv(h, m.uvs);
+    return Fnv(h, m.triangles);
+}
+
+float Determinant3(const Mat4& m) {
+    return m.m[0][0] * (m.m[1][1] * m.m[2][2] - m.m[2][1] * m.m[1][2]) -
+           m.m[1][0] * (m.m[0][1] * m.m[2][2] - m.m[2][1] * m.m[0][2]) +
+           m.m[2][0] * (m.m[0][1] * m.m[1][2] - m.m[1][1] * m.m[0][2]);
+}
+
+// Keeps GL state changes to what actually changes between commands.
+struct StateCache {
+    int blend = -1, depthTest = -1, depthWrite = -1, cull = -1, frontFace = -1;
+    void Set(GLenum cap, int& cached, bool on) {
+        if (cached == static_cast<int>(on)) return;
+        cached = on;
+        on ? gl::Enable(cap) : gl::Disable(cap);
+    }
+    void DepthWrite(bool on) {
+        if (depthWrite == static_cast<int>(on)) return;
+        depthWrite = on;
+        gl::DepthMask(on ? GL_TRUE : GL_FALSE);
+    }
+    void FrontFace(bool clockwise) {
+        if (frontFace == static_cast<int>(clockwise)) return;
+        frontFace = clockwise;
+        gl::FrontFace(clockwise ? GL_CW : GL_CCW);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<GlRenderer> GlRenderer::Create(GlWindow& window, std::string& error,
+                                               std::optional<ShaderDialect> dialect) {
+    if (!dialect) {
+        const GLubyte* version = gl::GetString(GL_VERSION);
+        const bool es = version && std::strstr(reinterpret_cast<const char*>(version), "OpenGL ES");
+        dialect = es ? ShaderDialect::Es300 : ShaderDialect::Desktop330;
+    }
+    std::unique_ptr<GlRenderer> r(new GlRenderer(window));
+    if (!r->Init(*dialect, error)) return nullptr;
+    return r;
+}
+
+bool GlRenderer::Init(ShaderDialect dialect, std::string& error) {
+    if (!m_quadProgram.Build(dialect, kQuadVertex, kQuadFragment, error)) return false;
+    if (!m_meshProgram.Build(dialect, kMeshVertex, kMeshFragment, error)) return false;
+    m_quadViewProjection = m_quadProgram.Uniform("uViewProjection");
+    m_meshModel = m_meshProgram.Uniform("uModel");
+    m_meshViewProjection = m_meshProgram.Uniform("uViewProjection");
+    m_meshNormalMatrix = m_meshProgram.Uniform("uNormalMatrix");
+    m_meshColor = m_meshProgram.Uniform("uColor");
+    for (GlProgram* p : {&m_quadProgram, &m_meshProgram}) {
+        gl::UseProgram(p->id());
+        gl::Uniform1i(p->Uniform("uTexture"), 0);
+    }
+    gl::UseProgram(0);
+
+    m_textures = std::make_unique<TextureCache>();
+    m_dot = MakeDot();
+
+    gl::GenVertexArrays(1, &m_quadVao);
+    gl::GenBuffers(1, &m_quadVbo);
+    gl::GenBuffers(1, &m_quadIbo);
+    gl::BindVertexArray(m_quadVao);
+    gl::BindBuffer(GL_ARRAY_BUFFER, m_quadVbo);
+    gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_quadIbo);
+    gl::EnableVertexAttribArray(0);
+    gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, x)));
+    gl::EnableVertexAttribArray(1);
+    gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, u)));
+    gl::EnableVertexAttribArray(2);
+    gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, r)));
+    gl::BindVertexArray(0);
+
+    gl::GenFramebuffers(1, &m_fbo);
+    gl::GenRenderbuffers(1, &m_colorBuffer);
+    gl::GenRenderbuffers(1, &m_depthBuffer);
+    gl::CheckErrors("setting up the renderer");
+    return true;
+}
+
+void GlRenderer::FreeMesh(GpuMesh& g) {
+    gl::DeleteVertexArrays(1, &g.vao);
+    gl::DeleteBuffers(1, &g.vbo);
+    gl::DeleteBuffers(1, &g.ibo);
+    g.vao = g.vbo = g.ibo = 0;
+}
+
+GlRenderer::~GlRenderer() {
+    for (auto& [key, g] : m_meshes) FreeMesh(g);
+    for (auto& [key, g] : m_deformed) FreeMesh(g);
+    gl::DeleteVertexArrays(1, &m_quadVao);
+    gl::DeleteBuffers(1, &m_quadVbo);
+    gl::DeleteBuffers(1, &m_quadIbo);
+    gl::DeleteFramebuffers(1, &m_fbo);
+    gl::DeleteRenderbuffers(1, &m_colorBuffer);
+    gl::DeleteRenderbuffers(1, &m_depthBuffer);
+}
+
+bool GlRenderer::EnsureFramebuffer(int width, int height) {
+    if (width == m_fboWidth && height == m_fboHeight) return true;
+    m_fboWidth = width;
+    m_fboHeight = height;
+    gl::BindRenderbuffer(GL_RENDERBUFFER, m_colorBuffer);
+    gl::RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    gl::BindRenderbuffer(GL_RENDERBUFFER, m_depthBuffer);
+    gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colorBuffer);
+    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depthBuffer);
+    const bool complete = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (!complete) LogError("The " + std::to_string(width) + " x " + std::to_string(height) + " frame buffer is not complete");
+    return complete;
+}
+
+void GlRenderer::BeginFrame(int width, int height) {
+    m_width = std::max(width, 1);
+    m_height = std::max(height, 1);
+    // A headless window's default framebuffer is an offscreen surface that showing leaves as it
+    // is, so frames of its size are drawn straight into it. A window's frame is drawn into a
+    // framebuffer of our own, which stays readable after it has been shown (and is scaled to the
+    // window while a resize is on its way to the screen size).
+    const PixelSize drawable = m_window.drawableSize();
+    if (m_window.headless() && drawable == PixelSize{m_width, m_height}) {
+        m_target = 0;
+    } else {
+        EnsureFramebuffer(m_width, m_height);
+        m_target = m_fbo;
+    }
+    ++m_frame;
+    gl::BindFramebuffer(GL_FRAMEBUFFER, m_target);
+    gl::Disable(GL_SCISSOR_TEST);
+    gl::Viewport(0, 0, m_width, m_height);
+    gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    m_frameCleared = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Gathering what to draw
+
+void GlRenderer::Gather() {
+    m_items.meshes.clear();
+    m_items.sprites.clear();
+    m_items.particles.clear();
+    m_items.lines.clear();
+    m_items.lineMeshes.clear();
+    // One walk over the running scenes for every kind of renderer.
+    std::vector<GameObject*> stack;
+    for (Scene* s : World::RunningScenes()) {
+        for (auto it = s->roots().rbegin(); it != s->roots().rend(); ++it) stack.push_back(it->get());
+        while (!stack.empty()) {
+            GameObject* go = stack.back();
+            stack.pop_back();
+            if (!go->activeInHierarchy()) continue;
+            for (auto& c : go->components()) {
+                Component* comp = c.get();
+                if (!comp->enabled()) continue;
+                if (auto* m = dynamic_cast<MeshRenderer*>(comp)) m_items.meshes.push_back(m);
+                else if (auto* sr = dynamic_cast<SpriteRenderer*>(comp)) m_items.sprites.push_back(sr);
+                else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) m_items.particles.push_back(ps);
+                else if (auto* lr = dynamic_cast<LineRenderer*>(comp)) m_items.lines.push_back(lr);
+                else if (auto* lm = dynamic_cast<LineMesh*>(comp)) m_items.lineMeshes.push_back(lm);
+            }
+            const auto& children = go->children();
+            for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(it->get());
+        }
+    }
+}
+
+void GlRenderer::DrawFrame() {
+    m_commands.clear();
+    m_vertices.clear();
+    m_meshDraws.clear();
+    m_passes.clear();
+    m_stats = {};
+    Gather();
+
+    const std::vector<Camera*> cameras = Camera::allCameras();
+    const std::vector<Graphic*> graphics = Canvas::GraphicsInDrawOrder();
+    // Each graphic goes to the camera that sees its canvas, keeping the draw order.
+    std::vector<std::vector<Graphic*>> perCamera(cameras.size());
+    std::vector<std::vector<bool>> inWorld(cameras.size());
+    std::vector<Graphic*> overlay;
+    std::unordered_map<Canvas*, std::pair<int, bool>> canvasTarget;  // camera index (-1 overlay, -2 none)
+    for (Graphic* g : graphics) {
+        Canvas* c = g->canvas();
+        if (!c) continue;
+        Canvas* root = c->rootCanvas();
+        auto found = canvasTarget.find(root);
+        if (found == canvasTarget.end()) {
+            int target = -1;
+            Camera* cam = root->eventCamera();
+            if (cam) {
+                auto at = std::find(cameras.begin(), cameras.end(), cam);
+                target = at == cameras.end() ? -2 : static_cast<int>(at - cameras.begin());
+            } else if (root->renderMode == RenderMode::WorldSpace) {
+                target = -2;
+            }
+            found = canvasTarget.emplace(root, std::pair{target, root->renderMode == RenderMode::WorldSpace}).first;
+        }
+        const auto [target, world] = found->second;
+        if (target == -1) {
+            overlay.push_back(g);
+        } else if (target >= 0) {
+            perCamera[static_cast<size_t>(target)].push_back(g);
+            inWorld[static_cast<size_t>(target)].push_back(world);
+        }
+    }
+    for (size_t i = 0; i < cameras.size(); ++i) BuildCamera(*cameras[i], perCamera[i], inWorld[i]);
+    BuildOverlay(overlay);
+    Execute();
+    m_drawn = true;
+}
+
+void GlRenderer::BuildCamera(Camera& camera, const std::vector<Graphic*>& ui, const std::vector<bool>& uiInWorld) {
+    const Rect r = camera.pixelRect();
+    Pass pass;
+    pass.x = static_cast<int>(std::lround(r.x));
+    pass.y = static_cast<int>(std::lround(r.y));
+    pass.width = static_cast<int>(std::lround(r.x + r.width)) - pass.x;
+    pass.height = static_cast<int>(std::lround(r.y + r.height)) - pass.y;
+    if (pass.width <= 0 || pass.height <= 0) return;
+    pass.viewProjection = camera.viewProjection();
+    const Transform& t = camera.transform();
+    pass.eye = t.position();
+    pass.forward = t.forward();
+    pass.right = t.right();
+    pass.up = t.up();
+    pass.orthographic = camera.orthographic;
+    pass.orthographicSize = camera.orthographicSize;
+    pass.fieldOfView = camera.fieldOfView;
+    const int index = static_cast<int>(m_passes.size());
+    m_passes.push_back(pass);
+    ++m_stats.cameras;
+
+    Command clear;
+    clear.kind = Command::Kind::Clear;
+    clear.pass = index;
+    clear.clearColor = camera.clearColor;
+    clear.background = camera.backgroundColor;
+    m_commands.push_back(clear);
+
+    AddMeshes(index);
+    AddSprites(index);
+    AddParticles(index);
+    AddLines(index);
+    for (size_t i = 0; i < ui.size(); ++i) AddGraphic(index, *ui[i], uiInWorld[i]);
+}
+
+void GlRenderer::BuildOverlay(const std::vector<Graphic*>& ui) {
+    if (ui.empty()) return;
+    Pass pass;
+    pass.width = m_width;
+    pass.height = m_height;
+    // Overlay canvases have world space equal to screen space.
+    pass.viewProjection = Mat4::Ortho(0, static_cast<float>(m_width), 0, static_cast<float>(m_height), -100000, 100000);
+    pass.forward = {0, 0, 1};
+    pass.right = {1, 0, 0};
+    pass.up = {0, 1, 0};
+    const int index = static_cast<int>(m_passes.size());
+    m_passes.push_back(pass);
+    for (Graphic* g : ui) AddGraphic(index, *g, false);
+}
+
+bool GlRenderer::Outside(int pass, const Vec3* points, int count) const {
+    const Mat4& vp = m_passes[static_cast<size_t>(pass)].viewProjection;
+    unsigned all = 63;
+    for (int i = 0; i < count && all; ++i) {
+        const Vec4 c = vp.Multiply({points[i].x, points[i].y, points[i].z, 1});
+        unsigned out = 0;
+        if (c.x < -c.w) out |= 1;
+        if (c.x > c.w) out |= 2;
+        if (c.y < -c.w) out |= 4;
+        if (c.y > c.w) out |= 8;
+        if (c.z < -c.w) out |= 16;
+        if (c.z > c.w) out |= 32;
+        all &= out;
+    }
+    // Every point beyond the same side of the view: none of the shape can show.
+    return all != 0;
+}
+
+bool GlRenderer::Outside(int pass, const Bounds& b) const {
+    if (b.Empty()) return true;
+    Vec3 corners[8];
+    for (int i = 0; i < 8; ++i)
+        corners[i] = {(i & 1) ? b.max.x : b.min.x, (i & 2) ? b.max.y : b.min.y, (i & 4) ? b.max.z : b.min.z};
+    return Outside(pass, corners, 8);
+}
+
+TextureRegion GlRenderer::WhiteRegion() {
+    const GLuint current = !m_commands.empty() && m_commands.back().kind == Command::Kind::Quads ? m_commands.back().texture : 0;
+    return m_textures->White(current);
+}
+
+void GlRenderer::Quad(int pass, bool depthTest, const TextureRegion& region, const Vec3 p[4], const Vec2 uv[4],
+                      Color color) {
+    const GLuint texture = region.texture;
+    const Color32 c = ToColor32(color);
+    const bool blend = !region.opaque || c.a < 255;
+    for (int i = 0; i < 4; ++i) m_vertices.push_back({p[i].x, p[i].y, p[i].z, uv[i].x, uv[i].y, c.r, c.g, c.b, c.a});
+    Command* last = m_commands.empty() ? nullptr : &m_commands.back();
+    if (last && last->kind == Command::Kind::Quads && last->pass == pass && last->texture == texture &&
+        last->depthTest == depthTest) {
+        ++last->quadCount;
+        last->blend |= blend;
+    } else {
+        Command cmd;
+        cmd.kind = Command::Kind::Quads;
+        cmd.pass = pass;
+        cmd.depthTest = depthTest;
+        cmd.texture = texture;
+        cmd.blend = blend;
+        cmd.firstQuad = static_cast<uint32_t>(m_vertices.size() / 4 - 1);
+        cmd.quadCount = 1;
+        m_commands.push_back(cmd);
+    }
+    ++m_stats.quads;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Meshes
+
+void GlRenderer::UploadMesh(GpuMesh& gpu, const Mesh& mesh, const std::vector<Vec3>* positions, bool indices) {
+    if (!gpu.vao) {
+        gl::GenVertexArrays(1, &gpu.vao);
+        gl::GenBuffers(1, &gpu.vbo);
+        gl::GenBuffers(1, &gpu.ibo);
+        gl::BindVertexArray(gpu.vao);
+        gl::BindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+        gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
+        const GLsizei stride = 8 * sizeof(float);
+        gl::EnableVertexAttribArray(0);
+        gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+        gl::EnableVertexAttribArray(1);
+        gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+        gl::EnableVertexAttribArray(2);
+        gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    } else {
+        gl::BindVertexArray(gpu.vao);
+        gl::BindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+    }
+    const std::vector<Vec3>& pos = positions ? *positions : mesh.vertices;
+    // Meshes without normals get them from their faces.
+    std::vector<Vec3> computed;
+    const std::vector<Vec3>* normals = &mesh.normals;
+    if (mesh.normals.size() != mesh.vertices.size()) {
+        Mesh copy;
+        copy.vertices = mesh.vertices;
+        copy.triangles = mesh.triangles;
+        copy.RecalculateNormals();
+        computed = std::move(copy.normals);
+        normals = &computed;
+    }
+    const bool hasUv = mesh.uvs.size() == mesh.vertices.size();
+    std::vector<float> data;
+    data.reserve(pos.size() * 8);
+    for (size_t i = 0; i < pos.size(); ++i) {
+        const Vec3 n = i < normals->size() ? (*normals)[i] : Vec3{0, 0, -1};
+        const Vec2 uv = hasUv ? mesh.uvs[i] : Vec2{};
+        data.insert(data.end(), {pos[i].x, pos[i].y, pos[i].z, n.x, n.y, n.z, uv.x, uv.y});
+    }
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_DYNAMIC_DRAW);
+    if (indices) {
+        gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.triangles.size() * sizeof(uint32_t)),
+                       mesh.triangles.data(), GL_STATIC_DRAW);
+        gpu.indexCount = static_cast<int>(mesh.triangles.size());
+    }
+    gl::BindVertexArray(0);
+}
+
+GlRenderer::GpuMesh* GlRenderer::SharedMesh(const std::shared_ptr<Mesh>& mesh) {
+    GpuMesh& gpu = m_meshes[mesh.get()];
+    gpu.usedFrame = m_frame;
+    if (gpu.mesh.lock() != mesh) {
+        gpu.mesh = mesh;
+        gpu.hash = 0;
+        gpu.hashedFrame = -1;
+    }
+    if (gpu.hashedFrame == m_frame) return gpu.valid ? &gpu : nullptr;
+    gpu.hashedFrame = m_frame;
+    // Mesh data can be edited in place, so a hash of it tells when to upload again.
+    const uint64_t h = HashMesh(*mesh);
+    if (h == gpu.hash && gpu.vao) return gpu.valid ? &gpu : nullptr;
+    gpu.hash = h;
+    const std::string problem = mesh->Problem();
+    gpu.valid = problem.empty() && !mesh->triangles.empty();
+    if (!problem.empty()) {
+        if (m_reportedMeshes.insert(mesh.get()).second)
+            LogError("Mesh " + (mesh->name.empty() ? mesh->assetPath : mesh->name) + " is not drawn: " + problem);
+        return nullptr;
+    }
+    if (gpu.valid) UploadMesh(gpu, *mesh, nullptr, true);
+    return gpu.valid ? &gpu : nullptr;
+}
+
+GlRenderer::GpuMesh* GlRenderer::DeformedMesh(const SkinnedMeshRenderer& renderer, const std::shared_ptr<Mesh>& mesh) {
+    GpuMesh* shared = SharedMesh(mesh);
+    if (!shared) return nullptr;
+    const size_t shapes = std::min(mesh->blendShapes.size(), renderer.blendShapeWeights.size());
+    bool anyWeight = false;
+    for (size_t i = 0; i < shapes; ++i) anyWeight |= renderer.blendShapeWeights[i] != 0;
+    if (!anyWeight) return shared;
+    GpuMesh& gpu = m_deformed[&renderer];
+    gpu.usedFrame = m_frame;
+    std::vector<float> weights(renderer.blendShapeWeights.begin(),
+                               renderer.blendShapeWeights.begin() + static_cast<std::ptrdiff_t>(shapes));
+    const bool meshChanged = !gpu.vao || gpu.hash != shared->hash || gpu.mesh.lock() != mesh;
+    if (!meshChanged && gpu.weights == weights) return &gpu;
+    gpu.hash = shared->hash;
+    gpu.mesh = mesh;
+    gpu.weights = std::move(weights);
+    const std::vector<Vec3> deformed = renderer.DeformedVertices();
+    UploadMesh(gpu, *mesh, &deformed, meshChanged);
+    gpu.valid = true;
+    return &gpu;
+}
+
+void GlRenderer::AddMeshes(int pass) {
+    const Pass& p = m_passes[static_cast<size_t>(pass)];
+    std::vector<int> transparent;
+    for (MeshRenderer* mr : m_items.meshes) {
+        const std::shared_ptr<Mesh>& mesh = mr->sharedMesh();
+        if (!mesh) continue;
+        const Mat4& model = mr->transform().localToWorld();
+        const Bounds bounds = mesh->bounds().Transformed(model);
+        if (Outside(pass, bounds)) {
+            ++m_stats.culled;
+            continue;
+        }
+        const Color color = mr->materialColor;
+        if (color.a <= 0) continue;
+        auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(mr);
+        const GpuMesh* gpu = skinned ? DeformedMesh(*skinned, mesh) : SharedMesh(mesh);
+        if (!gpu) continue;
+        MeshDraw d;
+        d.gpu = gpu;
+        d.model = model;
+        const Mat4 inv = model.Inverse();
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 3; ++r) d.normalMatrix[c * 3 + r] = inv.m[r][c];
+        d.color = color;
+        d.texture = m_textures->WhiteTexture();
+        if (mr->texture && !mr->texture->Empty()) {
+            const TextureRegion region = m_textures->Get(mr->texture, true);
+            d.texture = region.texture;
+            d.blend = !region.opaque;
+        }
+        // A mirrored object turns its faces' winding around.
+        d.clockwise = Determinant3(model) >= 0;
+        d.transparent = color.a < 0.999f;
+        d.blend |= d.transparent;
+        d.depth = Dot(bounds.center() - p.eye, p.forward);
+        const int index = static_cast<int>(m_meshDraws.size());
+        m_meshDraws.push_back(d);
+        ++m_stats.meshes;
+        if (d.transparent) {
+            transparent.push_back(index);
+        } else {
+            Command cmd;
+            cmd.kind = Command::Kind::Mesh;
+            cmd.pass = pass;
+            cmd.mesh = index;
+            m_commands.push_back(cmd);
+        }
+    }
+    std::stable_sort(transparent.begin(), transparent.end(),
+                     [&](int a, int b) { return m_meshDraws[static_cast<size_t>(a)].depth > m_meshDraws[static_cast<size_t>(b)].depth; });
+    for (int index : transparent) {
+        Command cmd;
+        cmd.kind = Command::Kind::Mesh;
+        cmd.pass = pass;
+        cmd.mesh = index;
+        m_commands.push_back(cmd);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sprites, particles and lines
+
+void GlRenderer::AddSprites(int pass) {
+    const Pass& p = m_passes[static_cast<size_t>(pass)];
+    struct Item {
+        SpriteRenderer* renderer;
+        int order;
+        float depth;
+    };
+    std::vector<Item> items;
+    items.reserve(m_items.sprites.size());
+    for (SpriteRenderer* sr : m_items.sprites) {
+        if (!sr->sprite || sr->color.a <= 0) continue;
+        items.push_back({sr, sr->sortingOrder, Dot(sr->transform().position() - p.eye, p.forward)});
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.order != b.order) return a.order < b.order;
+        return a.depth > b.depth;
+    });
+    for (const Item& it : items) {
+        Vec3 corners[4];
+        it.renderer->GetWorldCorners(corners);
+        if (Outside(pass, corners, 4)) {
+            ++m_stats.culled;
+            continue;
+        }
+        const TextureRegion region = m_textures->Get(it.renderer->sprite->texture());
+        Vec2 uv[4];
+        it.renderer->GetUvCorners(uv);
+        for (Vec2& u : uv) u = region.Map(u);
+        Quad(pass, true, region, corners, uv, it.renderer->color);
+    }
+}
+
+void GlRenderer::AddParticles(int pass) {
+    const Pass& p = m_passes[static_cast<size_t>(pass)];
+    for (ParticleSystem* ps : m_items.particles) {
+        const auto& particles = ps->particles();
+        if (particles.empty()) continue;
+        Bounds b;
+        float largest = 0;
+        for (const Particle& q : particles) {
+            b.Encapsulate(ps->WorldPosition(q));
+            largest = std::max(largest, q.size);
+        }
+        b = Bounds::FromMinMax(b.min - Vec3::One() * largest, b.max + Vec3::One() * largest);
+        if (Outside(pass, b)) {
+            ++m_stats.culled;
+            continue;
+        }
+        TextureRegion region;
+        Rect uvRect{0, 0, 1, 1};
+        if (ps->sprite) {
+            region = m_textures->Get(ps->sprite->texture());
+            uvRect = ps->sprite->uvRect();
+        } else {
+            region = m_textures->Get(m_dot);
+        }
+        Vec2 uv[4] = {{uvRect.x, uvRect.y},
+                      {uvRect.x, uvRect.y + uvRect.height},
+                      {uvRect.x + uvRect.width, uvRect.y + uvRect.height},
+                      {uvRect.x + uvRect.width, uvRect.y}};
+        for (Vec2& u : uv) u = region.Map(u);
+        // Particles face the camera.
+        for (const Particle& q : particles) {
+            if (q.color.a <= 0) continue;
+            const Vec3 c = ps->WorldPosition(q);
+            const Vec3 r = p.right * (q.size * 0.5f), u = p.up * (q.size * 0.5f);
+            const Vec3 corners[4] = {c - r - u, c - r + u, c + r + u, c + r - u};
+            Quad(pass, true, region, corners, uv, q.color);
+        }
+    }
+}
+
+void GlRenderer::AddLines(int pass) {
+    const Pass& p = m_passes[static_cast<size_t>(pass)];
+    // World units of one pixel at a point, for lines drawn a pixel wide.
+    const float viewHeight = static_cast<float>(p.height);
+    const float tanHalf = std::tan(p.fieldOfView * kDegToRad * 0.5f);
+    auto pixelWorld = [&](Vec3 at) {
+        if (p.orthographic) return 2 * p.orthographicSize / viewHeight;
+        return 2 * std::max(Dot(at - p.eye, p.forward), 0.0f) * tanHalf / viewHeight;
+    };
+    auto segment = [&](Vec3 a, Vec3 b, float width, Color color) {
+        const Vec3 along = b - a;
+        if (along.Length() <= 0) return;
+        const Vec3 mid = (a + b) * 0.5f;
+        const Vec3 view = p.orthographic ? p.forward : mid - p.eye;
+        const float w = width > 0 ? width : pixelWorld(mid);
+        const Vec3 side = Normalize(Cross(along, view)) * (w * 0.5f);
+        if (side.Length() <= 0) return;
+        const Vec3 corners[4] = {a - side, a + side, b + side, b - side};
+        const TextureRegion white = WhiteRegion();
+        const Vec2 uv[4] = {white.Map({}), white.Map({}), white.Map({}), white.Map({})};
+        Quad(pass, true, white, corners, uv, color);
+    };
+    for (LineRenderer* lr : m_items.lines) {
+        if (lr->positionCount() < 2 || lr->color.a <= 0) continue;
+        const std::vector<Vec3> points = lr->WorldPositions();
+        Bounds b;
+        for (const Vec3& q : points) b.Encapsulate(q);
+        const float w = std::max(lr->width, 0.0f);
+        if (Outside(pass, Bounds::FromMinMax(b.min - Vec3::One() * w, b.max + Vec3::One() * w))) {
+            ++m_stats.culled;
+            continue;
+        }
+        const int segments = lr->segmentCount();
+        for (int i = 0; i < segments; ++i)
+            segment(points[static_cast<size_t>(i)], points[static_cast<size_t>((i + 1) % points.size())], lr->width, lr->color);
+    }
+    for (LineMesh* lm : m_items.lineMeshes) {
+        if (lm->segments.empty() || lm->color.a <= 0) continue;
+        const std::vector<LineSegment> segments = lm->WorldSegments();
+        Bounds b;
+        for (const LineSegment& s : segments) {
+            b.Encapsulate(s.from);
+            b.Encapsulate(s.to);
+        }
+        const float w = std::max(lm->width, 0.0f);
+        if (Outside(pass, Bounds::FromMinMax(b.min - Vec3::One() * w, b.max + Vec3::One() * w))) {
+            ++m_stats.culled;
+            continue;
+        }
+        for (const LineSegment& s : segments) segment(s.from, s.to, lm->width, lm->color);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// UI
+
+void GlRenderer::AddGraphic(int pass, Graphic& g, bool depthTest) {
+    if (g.color.a <= 0 || !g.rectTransform()) return;
+    if (auto* image = dynamic_cast<Image*>(&g)) AddImage(pass, *image, depthTest);
+    else if (auto* raw = dynamic_cast<RawImage*>(&g)) AddRawImage(pass, *raw, depthTest);
+    else if (auto* text = dynamic_cast<Text*>(&g)) AddText(pass, *text, depthTest);
+}
+
+void GlRenderer::AddImage(int pass, Image& image, bool depthTest) {
+    RectTransform& rt = *image.rectTransform();
+    const Rect local = rt.rect();
+    const Mat4& m = rt.localToWorld();
+    // Sliced and tiled images draw their sprite whole, stretched, as a simple one does.
+    Rect fit{0, 0, 1, 1};
+    if (image.preserveAspect && image.sprite) {
+        const Rect sr = image.sprite->rect();
+        fit = FitAspect({local.width, local.height}, rt.pivot(), sr.width / sr.height);
+    }
+    auto toWorld = [&](Vec2 q) {
+        return m.MultiplyPoint3x4({local.x + (fit.x + q.x * fit.width) * local.width,
+                                   local.y + (fit.y + q.y * fit.height) * local.height, 0});
+    };
+    const Vec3 corners[4] = {toWorld({0, 0}), toWorld({0, 1}), toWorld({1, 1}), toWorld({1, 0})};
+    if (Outside(pass, corners, 4)) {
+        ++m_stats.culled;
+        return;
+    }
+    if (image.type == ImageType::Filled) {
+        FillPieces(image.fillMethod, image.fillOrigin, image.fillClockwise, image.fillAmount, m_pieces);
+    } else {
+        m_pieces.assign(1, FillPiece{Vec2{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+    }
+    if (m_pieces.empty()) return;
+    TextureRegion region;
+    Rect uvRect{0, 0, 1, 1};
+    if (image.sprite) {
+        region = m_textures->Get(image.sprite->texture());
+        uvRect = image.sprite->uvRect();
+    } else {
+        region = WhiteRegion();
+    }
+    for (const FillPiece& piece : m_pieces) {
+        Vec3 p[4];
+        Vec2 uv[4];
+        for (int i = 0; i < 4; ++i) {
+            p[i] = toWorld(piece[i]);
+            uv[i] = region.Map({uvRect.x + piece[i].x * uvRect.width, uvRect.y + piece[i].y * uvRect.height});
+        }
+        Quad(pass, depthTest, region, p, uv, image.color);
+    }
+}
+
+void GlRenderer::AddRawImage(int pass, RawImage& image, bool depthTest) {
+    Vec3 corners[4];
+    image.rectTransform()->GetWorldCorners(corners);
+    if (Outside(pass, corners, 4)) {
+        ++m_stats.culled;
+        return;
+    }
+    const TextureRegion region = image.texture ? m_textures->Get(image.texture) : WhiteRegion();
+    const Rect u = image.uvRect;
+    // Texture coordinates outside 0 to 1 stop at the picture's edge.
+    auto map = [&](float s, float t) {
+        return region.Map({Clamp01(u.x + s * u.width), Clamp01(u.y + t * u.height)});
+    };
+    const Vec2 uv[4] = {map(0, 0), map(0, 1), map(1, 1), map(1, 0)};
+    Quad(pass, depthTest, region, corners, uv, image.color);
+}
+
+void GlRenderer::AddText(int pass, Text& text, bool depthTest) {
+    if (text.text.empty()) return;
+    RectTransform& rt = *text.rectTransform();
+    const Rect local = rt.rect();
+    const Mat4& m = rt.localToWorld();
+    TextSystem& system = TextSystem::Default();
+    const TextLayout& layout =
+        system.Layout(text.text, text.font, text.fontSize, text.alignment, text.lineSpacing, {local.width, local.height});
+    if (layout.quads.empty()) return;
+    auto toWorld = [&](float x, float y) { return m.MultiplyPoint3x4({local.x + x, local.y + y, 0}); };
+    const Rect b = layout.bounds;
+    const Vec3 box[4] = {toWorld(b.x, b.y), toWorld(b.x, b.y + b.height), toWorld(b.x + b.width, b.y + b.height),
+                         toWorld(b.x + b.width, b.y)};
+    if (Outside(pass, box, 4)) {
+        ++m_stats.culled;
+        return;
+    }
+    int page = -1;
+    TextureRegion region;
+    for (const GlyphQuad& q : layout.quads) {
+        if (q.page != page) {
+            if (q.page < 0 || q.page >= system.AtlasPageCount()) continue;
+            page = q.page;
+            region = m_textures->GetLasting(system.AtlasPage(page));
+        }
+        const Rect r = q.rect;
+        const Vec3 p[4] = {toWorld(r.x, r.y), toWorld(r.x, r.y + r.height), toWorld(r.x + r.width, r.y + r.height),
+                           toWorld(r.x + r.width, r.y)};
+        const Rect t = q.uv;
+        const Vec2 uv[4] = {region.Map({t.x, t.y}), region.Map({t.x, t.y + t.height}),
+                            region.Map({t.x + t.width, t.y + t.height}), region.Map({t.x + t.width, t.y})};
+        Quad(pass, depthTest, region, p, uv, text.color);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+
+void GlRenderer::Execute() {
+    gl::BindFramebuffer(GL_FRAMEBUFFER, m_target);
+    const uint32_t quads = static_cast<uint32_t>(m_vertices.size() / 4);
+    if (quads > 0) {
+        if (quads > m_indexQuads) {
+            uint32_t capacity = std::max<uint32_t>(m_indexQuads * 2, 4096);
+            while (capacity < quads) capacity *= 2;
+            std::vector<uint32_t> indices(static_cast<size_t>(capacity) * 6);
+            for (uint32_t q = 0; q < capacity; ++q) {
+                const uint32_t v = q * 4;
+                uint32_t* i = &indices[static_cast<size_t>(q) * 6];
+                i[0] = v;
+                i[1] = v + 1;
+                i[2] = v + 2;
+                i[3] = v;
+                i[4] = v + 2;
+                i[5] = v + 3;
+            }
+            gl::BindVertexArray(m_quadVao);
+            gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                           indices.data(), GL_STATIC_DRAW);
+            m_indexQuads = capacity;
+        }
+        const size_t bytes = m_vertices.size() * sizeof(Vertex2D);
+        gl::BindBuffer(GL_ARRAY_BUFFER, m_quadVbo);
+        // A fresh store each frame, so the driver need not wait for last frame's draws.
+        if (bytes > m_quadVboBytes) m_quadVboBytes = std::max(bytes, m_quadVboBytes * 2);
+        gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_quadVboBytes), nullptr, GL_STREAM_DRAW);
+        gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m_vertices.data());
+    }
+
+    // The frame is opaque: alpha starts at 1 and blending keeps it there, so captures are too. The
+    // whole-frame clear is left out when the first camera clears all of it anyway.
+    const bool firstCoversAll = !m_commands.empty() && m_commands.front().kind == Command::Kind::Clear &&
+                                m_commands.front().clearColor && m_passes[0].x <= 0 && m_passes[0].y <= 0 &&
+                                m_passes[0].x + m_passes[0].width >= m_width && m_passes[0].y + m_passes[0].height >= m_height;
+    if (!m_frameCleared && !firstCoversAll) {
+        gl::DepthMask(GL_TRUE);
+        gl::ClearColor(0, 0, 0, 1);
+        gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    m_frameCleared = true;
+
+    StateCache state;
+    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl::DepthFunc(GL_LEQUAL);
+    gl::CullFace(GL_BACK);
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::Enable(GL_SCISSOR_TEST);
+
+    int currentPass = -1;
+    GLuint program = 0, texture = 0;
+    bool quadMatrixSet = false, meshMatrixSet = false;
+    for (const Command& cmd : m_commands) {
+        const Pass& pass = m_passes[static_cast<size_t>(cmd.pass)];
+        if (cmd.pass != currentPass) {
+            currentPass = cmd.pass;
+            gl::Viewport(pass.x, pass.y, pass.width, pass.height);
+            gl::Scissor(pass.x, pass.y, pass.width, pass.height);
+            quadMatrixSet = meshMatrixSet = false;
+        }
+        switch (cmd.kind) {
+            case Command::Kind::Clear: {
+                state.DepthWrite(true);
+                if (cmd.clearColor) {
+                    const Color c = cmd.background;
+                    gl::ClearColor(c.r, c.g, c.b, 1);
+                    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                } else {
+                    gl::Clear(GL_DEPTH_BUFFER_BIT);
+                }
+                break;
+            }
+            case Command::Kind::Quads: {
+                if (program != m_quadProgram.id()) {
+                    program = m_quadProgram.id();
+                    gl::UseProgram(program);
+                    gl::BindVertexArray(m_quadVao);
+                    quadMatrixSet = false;
+                }
+                if (!quadMatrixSet) {
+                    gl::UniformMatrix4fv(m_quadViewProjection, 1, GL_FALSE, &pass.viewProjection.m[0][0]);
+                    quadMatrixSet = true;
+                }
+                state.Set(GL_CULL_FACE, state.cull, false);
+                state.Set(GL_BLEND, state.blend, cmd.blend);
+                state.Set(GL_DEPTH_TEST, state.depthTest, cmd.depthTest);
+                state.DepthWrite(false);
+                if (texture != cmd.texture) {
+                    texture = cmd.texture;
+                    gl::BindTexture(GL_TEXTURE_2D, texture);
+                }
+                gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.quadCount * 6), GL_UNSIGNED_INT,
+                                 reinterpret_cast<void*>(static_cast<uintptr_t>(cmd.firstQuad) * 6 * sizeof(uint32_t)));
+                ++m_stats.drawCalls;
+                break;
+            }
+            case Command::Kind::Mesh: {
+                const MeshDraw& d = m_meshDraws[static_cast<size_t>(cmd.mesh)];
+                if (program != m_meshProgram.id()) {
+                    program = m_meshProgram.id();
+                    gl::UseProgram(program);
+                    meshMatrixSet = false;
+                }
+                if (!meshMatrixSet) {
+                    gl::UniformMatrix4fv(m_meshViewProjection, 1, GL_FALSE, &pass.viewProjection.m[0][0]);
+                    meshMatrixSet = true;
+                }
+                gl::UniformMatrix4fv(m_meshModel, 1, GL_FALSE, &d.model.m[0][0]);
+                gl::UniformMatrix3fv(m_meshNormalMatrix, 1, GL_FALSE, d.normalMatrix);
+                gl::Uniform4f(m_meshColor, d.color.r, d.color.g, d.color.b, d.color.a);
+                state.Set(GL_CULL_FACE, state.cull, true);
+                state.Set(GL_BLEND, state.blend, d.blend);
+                state.FrontFace(d.clockwise);
+                state.Set(GL_DEPTH_TEST, state.depthTest, true);
+                state.DepthWrite(!d.transparent);
+                if (texture != d.texture) {
+                    texture = d.texture;
+                    gl::BindTexture(GL_TEXTURE_2D, texture);
+                }
+                gl::BindVertexArray(d.gpu->vao);
+                gl::DrawElements(GL_TRIANGLES, d.gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+                // The next quad batch binds its own vertex array again.
+                program = 0;
+                ++m_stats.drawCalls;
+                break;
+            }
+        }
+    }
+    gl::BindVertexArray(0);
+    gl::UseProgram(0);
+    gl::Disable(GL_SCISSOR_TEST);
+    gl::DepthMask(GL_TRUE);
+    gl::CheckErrors("drawing a frame");
+}
+
+void GlRenderer::EndFrame() {
+    const PixelSize out = m_window.drawableSize();
+    if (m_target != 0 && out.width > 0 && out.height > 0) {
+        gl::BindFramebuffer(GL_READ_FRAMEBUFFER, m_target);
+        gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        const bool same = out.width == m_width && out.height == m_height;
+        gl::BlitFramebuffer(0, 0, m_width, m_height, 0, 0, out.width, out.height, GL_COLOR_BUFFER_BIT,
+                            same ? GL_NEAREST : GL_LINEAR);
+    }
+    m_window.Swap();
+    gl::BindFramebuffer(GL_FRAMEBUFFER, m_target);
+    gl::CheckErrors("showing a frame");
+
+    m_textures->EndFrame();
+    // Meshes not drawn for a while are dropped with their buffers.
+    auto sweep = [this](auto& map) {
+        for (auto it = map.begin(); it != map.end();) {
+            GpuMesh& g = it->second;
+            if (m_frame - g.usedFrame > 120 || g.mesh.expired()) {
+                FreeMesh(g);
+                it = map.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    };
+    sweep(m_meshes);
+    sweep(m_deformed);
+}
+
+bool GlRenderer::ReadPixels(PixelRect rect, Picture& out) {
+    if (!m_drawn || rect.Empty() || rect.x < 0 || rect.y < 0 || rect.x + rect.width > m_width ||
+        rect.y + rect.height > m_height || out.width() != rect.width || out.height() != rect.height)
+        return false;
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, m_target);
+    gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
+    auto data = out.MutableData();
+    if (out.format() == PixelFormat::RGBA8) {
+        gl::ReadPixels(rect.x, rect.y, rect.width, rect.height, GL_RGBA, GL_UNSIGNED_BYTE, data.data());
+    } else {
+        // RGBA is the one read format every GL and GLES context has; the alpha is dropped here.
+        std::vector<uint8_t> rgba(static_cast<size_t>(rect.width) * rect.height * 4);
+        gl::ReadPixels(rect.x, rect.y, rect.width, rect.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        for (size_t i = 0, n = static_cast<size_t>(rect.width) * rect.height; i < n; ++i)
+            std::memcpy(&data[i * 3], &rgba[i * 4], 3);
+    }
+    gl::BindFramebuffer(GL_FRAMEBUFFER, m_target);
+    gl::CheckErrors("reading the frame");
+    return true;
+}
+
+}  // namespace eng

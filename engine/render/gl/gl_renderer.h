@@ -1,0 +1,197 @@
+#pragma once
+// The OpenGL drawing back end, for windows and headless runs alike: frames of the screen's size
+// are drawn by the same code into a framebuffer that captures read from and EndFrame shows.
+//
+// One frame: cameras in increasing depth, each clearing its viewport (its background colour, or
+// only depth when it keeps what earlier cameras drew), then drawing with its view and projection:
+//   1. meshes, lit by one fixed directional light and ambient light: opaque ones first, then
+//      transparent ones from back to front
+//   2. world sprites, by sorting order, then from back to front
+//   3. particles (the effect's sprite, or a round soft dot)
+//   4. lines
+//   5. the canvases that camera shows (screen-space-camera and world-space), in draw order
+// and after every camera, the overlay canvases. Sprites, particles, lines and world-space canvases
+// are hidden by meshes in front of them; camera canvases draw over the camera's scene. Sliced and
+// tiled images draw stretched, as simple ones do.
+//
+// Everything 2D is quads on atlas pages, gathered for the whole frame into one vertex buffer and
+// drawn in as few batches as the order allows. What no camera sees is left out before any vertex
+// is made.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/bounds.h"
+#include "engine/render/gl/gl_api.h"
+#include "engine/render/gl/gl_program.h"
+#include "engine/render/gl/gl_textures.h"
+#include "engine/render/gl/image_geometry.h"
+#include "engine/render/renderer.h"
+
+namespace eng {
+
+class Camera;
+class Graphic;
+class GlWindow;
+class Image;
+class LineMesh;
+class LineRenderer;
+class Mesh;
+class MeshRenderer;
+class ParticleSystem;
+class RawImage;
+class SkinnedMeshRenderer;
+class SpriteRenderer;
+class Text;
+
+// What the last frame took, for tests and benchmarks.
+struct DrawStats {
+    int cameras = 0;
+    int drawCalls = 0;
+    int quads = 0;
+    int meshes = 0;
+    int culled = 0;  // renderers and graphics left out because no camera saw them
+};
+
+class GlRenderer : public RenderBackend {
+public:
+    // Needs the window's context to be current. Shaders are compiled as GLSL ES 3.00 on an OpenGL ES
+    // context and as GLSL 3.30 otherwise, unless `dialect` says which. Nullptr with the reason in
+    // `error` when the shaders cannot be built.
+    static std::unique_ptr<GlRenderer> Create(GlWindow& window, std::string& error,
+                                              std::optional<ShaderDialect> dialect = std::nullopt);
+    ~GlRenderer() override;
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    void BeginFrame(int width, int height) override;
+    void DrawFrame() override;
+    // Shows the frame in the window.
+    void EndFrame() override;
+    bool ReadPixels(PixelRect rect, Picture& out) override;
+    PixelRect FrameRect() const override { return m_drawn ? PixelRect{0, 0, m_width, m_height} : PixelRect{}; }
+
+    const DrawStats& lastFrameStats() const { return m_stats; }
+    const TextureCache& textures() const { return *m_textures; }
+
+private:
+    struct Vertex2D {
+        float x, y, z;
+        float u, v;
+        uint8_t r, g, b, a;
+    };
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        int indexCount = 0;
+        bool valid = false;
+        uint64_t hash = 0;
+        int hashedFrame = -1;
+        int usedFrame = 0;
+        std::weak_ptr<Mesh> mesh;
+        std::vector<float> weights;  // the blend shape weights a deformed copy was made with
+    };
+    // A camera's viewport and view, or the screen for overlays.
+    struct Pass {
+        int x = 0, y = 0, width = 0, height = 0;
+        Mat4 viewProjection;
+        Vec3 eye, forward, right, up;
+        bool orthographic = true;
+        float orthographicSize = 5;
+        float fieldOfView = 60;
+    };
+    struct Command {
+        enum class Kind : uint8_t { Clear, Quads, Mesh } kind = Kind::Quads;
+        int pass = 0;
+        bool depthTest = false;
+        bool blend = false;  // some quad of the batch is see-through
+        bool clearColor = false;
+        Color background;
+        GLuint texture = 0;
+        uint32_t firstQuad = 0, quadCount = 0;
+        int mesh = -1;  // index into m_meshDraws
+    };
+    struct MeshDraw {
+        const GpuMesh* gpu = nullptr;
+        Mat4 model;
+        float normalMatrix[9];
+        Color color;
+        GLuint texture = 0;
+        bool clockwise = true;  // front faces wind clockwise on the screen
+        bool transparent = false;  // drawn after the opaque ones, without writing depth
+        bool blend = false;        // see-through colour or picture
+        float depth = 0;
+    };
+    // The renderers of the running scenes, gathered once a frame.
+    struct SceneItems {
+        std::vector<MeshRenderer*> meshes;
+        std::vector<SpriteRenderer*> sprites;
+        std::vector<ParticleSystem*> particles;
+        std::vector<LineRenderer*> lines;
+        std::vector<LineMesh*> lineMeshes;
+    };
+
+    explicit GlRenderer(GlWindow& window) : m_window(window) {}
+    bool Init(ShaderDialect dialect, std::string& error);
+    bool EnsureFramebuffer(int width, int height);
+
+    void Gather();
+    void BuildCamera(Camera& camera, const std::vector<Graphic*>& ui, const std::vector<bool>& uiInWorld);
+    void BuildOverlay(const std::vector<Graphic*>& ui);
+    void AddMeshes(int pass);
+    void AddSprites(int pass);
+    void AddParticles(int pass);
+    void AddLines(int pass);
+    void AddGraphic(int pass, Graphic& g, bool depthTest);
+    void AddImage(int pass, Image& image, bool depthTest);
+    void AddRawImage(int pass, RawImage& image, bool depthTest);
+    void AddText(int pass, Text& text, bool depthTest);
+    // Appends a quad (corners lower left, upper left, upper right, lower right) to the batch of
+    // that texture, starting a new batch when the texture or depth state changes.
+    // Quads that are opaque where they are drawn (an opaque region, no tint alpha) let their batch
+    // skip blending; a batch blends as soon as one of its quads needs it.
+    void Quad(int pass, bool depthTest, const TextureRegion& region, const Vec3 p[4], const Vec2 uv[4], Color color);
+    bool Outside(int pass, const Vec3* points, int count) const;
+    bool Outside(int pass, const Bounds& b) const;
+    TextureRegion WhiteRegion();
+    GpuMesh* SharedMesh(const std::shared_ptr<Mesh>& mesh);
+    GpuMesh* DeformedMesh(const SkinnedMeshRenderer& renderer, const std::shared_ptr<Mesh>& mesh);
+    // Positions from `positions` when given (a deformed copy), else the mesh's own.
+    void UploadMesh(GpuMesh& gpu, const Mesh& mesh, const std::vector<Vec3>* positions, bool indices);
+    static void FreeMesh(GpuMesh& gpu);
+    void Execute();
+
+    GlWindow& m_window;
+    std::unique_ptr<TextureCache> m_textures;
+    GlProgram m_quadProgram;
+    GlProgram m_meshProgram;
+    GLint m_quadViewProjection = -1;
+    GLint m_meshModel = -1, m_meshViewProjection = -1, m_meshNormalMatrix = -1, m_meshColor = -1;
+    GLuint m_quadVao = 0, m_quadVbo = 0, m_quadIbo = 0;
+    size_t m_quadVboBytes = 0;
+    uint32_t m_indexQuads = 0;  // quads the index buffer covers
+    GLuint m_fbo = 0, m_colorBuffer = 0, m_depthBuffer = 0;
+    int m_fboWidth = 0, m_fboHeight = 0;
+    GLuint m_target = 0;  // the framebuffer this frame is drawn into: 0 (the window's own) or m_fbo
+    int m_width = 0, m_height = 0;
+    bool m_drawn = false;
+    bool m_frameCleared = false;  // the whole frame has been cleared since BeginFrame
+    int m_frame = 0;
+    std::shared_ptr<Picture> m_dot;  // particles without a sprite
+
+    SceneItems m_items;
+    std::vector<Pass> m_passes;
+    std::vector<Command> m_commands;
+    std::vector<Vertex2D> m_vertices;
+    std::vector<MeshDraw> m_meshDraws;
+    std::vector<FillPiece> m_pieces;
+    std::unordered_map<const Mesh*, GpuMesh> m_meshes;
+    std::unordered_map<const SkinnedMeshRenderer*, GpuMesh> m_deformed;
+    std::unordered_set<const Mesh*> m_reportedMeshes;
+    DrawStats m_stats;
+};
+
+}  // namespace eng

@@ -1,0 +1,256 @@
+#include "engine/render/gl/gl_textures.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/log.h"
+
+namespace eng {
+
+namespace {
+
+constexpr int kWhiteBlock = 8;
+constexpr int kMaxPages = 16;
+
+void SetSampling(GLint wrap) {
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+}
+
+GLuint MakeTexture(int w, int h, GLint wrap) {
+    GLuint t = 0;
+    gl::GenTextures(1, &t);
+    gl::BindTexture(GL_TEXTURE_2D, t);
+    SetSampling(wrap);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    return t;
+}
+
+}  // namespace
+
+TextureCache::TextureCache() {
+    GLint max = 0;
+    gl::GetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
+    if (max > 0) m_maxTextureSize = max;
+    NewPage();
+    m_whiteTexture = MakeTexture(4, 4, GL_REPEAT);
+    const std::vector<uint8_t> white(4 * 4 * 4, 255);
+    gl::TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
+}
+
+TextureCache::~TextureCache() {
+    for (auto& [key, e] : m_own) gl::DeleteTextures(1, &e.texture);
+    for (Page& p : m_pages) gl::DeleteTextures(1, &p.texture);
+    gl::DeleteTextures(1, &m_whiteTexture);
+}
+
+TextureCache::Page& TextureCache::NewPage() {
+    Page& p = m_pages.emplace_back();
+    p.texture = MakeTexture(kPageSize, kPageSize, GL_CLAMP_TO_EDGE);
+    std::vector<uint8_t> white(kWhiteBlock * kWhiteBlock * 4, 255);
+    gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl::TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWhiteBlock, kWhiteBlock, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
+    ResetPage(p);
+    return p;
+}
+
+void TextureCache::ResetPage(Page& page) {
+    page.shelves.clear();
+    page.shelves.push_back({0, kWhiteBlock, kWhiteBlock});
+    page.top = kWhiteBlock;
+    page.live = 0;
+}
+
+TextureRegion TextureCache::White(GLuint preferred) {
+    GLuint texture = m_pages.front().texture;
+    for (const Page& p : m_pages)
+        if (p.texture == preferred) texture = preferred;
+    const float c = 0.5f * kWhiteBlock / kPageSize;
+    return {texture, c, c, 0, 0, true};
+}
+
+bool TextureCache::PlaceOnPage(Page& page, int w, int h, int& x, int& y) {
+    // The shelf that wastes the least height; a new shelf on top when none fits.
+    Shelf* best = nullptr;
+    for (Shelf& s : page.shelves)
+        if (s.height >= h && s.used + w <= kPageSize && (!best || s.height < best->height)) best = &s;
+    if (best && best->height > h + h / 2 + 8 && page.top + h <= kPageSize) best = nullptr;
+    if (!best) {
+        if (page.top + h > kPageSize || w > kPageSize) return false;
+        best = &page.shelves.emplace_back(Shelf{page.top, h, 0});
+        page.top += h;
+    }
+    x = best->used;
+    y = best->y;
+    best->used += w;
+    ++page.live;
+    return true;
+}
+
+bool TextureCache::Place(int w, int h, int& page, int& x, int& y) {
+    for (size_t i = 0; i < m_pages.size(); ++i)
+        if (PlaceOnPage(m_pages[i], w, h, x, y)) {
+            page = static_cast<int>(i);
+            return true;
+        }
+    // Full: pages whose pictures are all gone start over before another page is taken.
+    EndFrame();
+    for (size_t i = 0; i < m_pages.size(); ++i) {
+        if (m_pages[i].live == 0) ResetPage(m_pages[i]);
+        if (PlaceOnPage(m_pages[i], w, h, x, y)) {
+            page = static_cast<int>(i);
+            return true;
+        }
+    }
+    if (static_cast<int>(m_pages.size()) >= kMaxPages) return false;
+    NewPage();
+    page = static_cast<int>(m_pages.size()) - 1;
+    return PlaceOnPage(m_pages.back(), w, h, x, y);
+}
+
+void TextureCache::Allocate(Entry& e, const Picture& picture, bool ownTexture) {
+    e.width = picture.width();
+    e.height = picture.height();
+    e.version = picture.Version();
+    const int pw = e.width + 2 * kPadding, ph = e.height + 2 * kPadding;
+    if (!ownTexture && e.width <= kAtlasMaxSide && e.height <= kAtlasMaxSide && Place(pw, ph, e.page, e.x, e.y)) {
+        e.texture = m_pages[static_cast<size_t>(e.page)].texture;
+        const float inv = 1.0f / kPageSize;
+        e.region = {e.texture, (e.x + kPadding) * inv, (e.y + kPadding) * inv, e.width * inv, e.height * inv};
+        e.region.opaque = Upload(e, picture, {0, 0, pw, ph}, kPadding);
+        return;
+    }
+    e.page = -1;
+    e.texture = MakeTexture(e.width, e.height, ownTexture ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    e.region = {e.texture, 0, 0, 1, 1};
+    e.region.opaque = Upload(e, picture, {0, 0, e.width, e.height}, 0);
+}
+
+void TextureCache::Release(Entry& e) {
+    if (e.page >= 0) {
+        Page& p = m_pages[static_cast<size_t>(e.page)];
+        if (--p.live == 0) ResetPage(p);
+    } else if (e.texture) {
+        gl::DeleteTextures(1, &e.texture);
+    }
+    e.texture = 0;
+}
+
+bool TextureCache::Upload(const Entry& e, const Picture& picture, PixelRect rect, int padding) {
+    if (rect.Empty()) return true;
+    m_staging.resize(static_cast<size_t>(rect.width) * rect.height * 4);
+    const int bpp = BytesPerPixel(picture.format());
+    const auto data = picture.Data();
+    uint8_t* out = m_staging.data();
+    uint8_t minAlpha = 255;
+    for (int py = rect.y; py < rect.y + rect.height; ++py) {
+        const int sy = std::clamp(py - padding, 0, e.height - 1);
+        const uint8_t* row = data.data() + static_cast<size_t>(sy) * picture.RowBytes();
+        for (int px = rect.x; px < rect.x + rect.width; ++px) {
+            const uint8_t* s = row + static_cast<size_t>(std::clamp(px - padding, 0, e.width - 1)) * bpp;
+            out[0] = s[0];
+            out[1] = s[1];
+            out[2] = s[2];
+            out[3] = bpp == 4 ? s[3] : 255;
+            minAlpha = std::min(minAlpha, out[3]);
+            out += 4;
+        }
+    }
+    gl::BindTexture(GL_TEXTURE_2D, e.texture);
+    gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl::TexSubImage2D(GL_TEXTURE_2D, 0, e.x + rect.x, e.y + rect.y, rect.width, rect.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                      m_staging.data());
+    ++m_uploads;
+    m_uploadedPixels += int64_t{rect.width} * rect.height;
+    return minAlpha == 255;
+}
+
+void TextureCache::Refresh(Entry& e, Picture& picture) {
+    e.version = picture.Version();
+    PixelRect dirty = picture.TakeDirtyRegion();
+    if (dirty.Empty()) dirty = {0, 0, e.width, e.height};
+    const int pad = e.page >= 0 ? kPadding : 0;
+    // Changes at the picture's edges also refresh the border copied from them.
+    int x0 = dirty.x + pad, y0 = dirty.y + pad;
+    int x1 = dirty.x + dirty.width + pad, y1 = dirty.y + dirty.height + pad;
+    if (dirty.x <= 0) x0 = 0;
+    if (dirty.y <= 0) y0 = 0;
+    if (dirty.x + dirty.width >= e.width) x1 = e.width + 2 * pad;
+    if (dirty.y + dirty.height >= e.height) y1 = e.height + 2 * pad;
+    // Pixels outside the region are not looked at again, so a picture that once had see-through
+    // pixels stays blended even if they have since been painted over.
+    if (!Upload(e, picture, {x0, y0, x1 - x0, y1 - y0}, pad)) e.region.opaque = false;
+}
+
+TextureRegion TextureCache::Add(std::unordered_map<const Picture*, Entry>& entries, Entry e, Picture& picture,
+                                bool ownTexture) {
+    if (picture.width() > m_maxTextureSize || picture.height() > m_maxTextureSize) {
+        if (m_tooBig.insert(&picture).second)
+            LogError("A " + std::to_string(picture.width()) + " x " + std::to_string(picture.height()) + " picture" +
+                     (picture.assetPath.empty() ? "" : " (" + picture.assetPath + ")") +
+                     " is larger than this GPU's textures (" + std::to_string(m_maxTextureSize) + "); drawn white");
+        return White();
+    }
+    picture.TakeDirtyRegion();
+    Allocate(e, picture, ownTexture);
+    return entries.insert_or_assign(&picture, std::move(e)).first->second.region;
+}
+
+TextureRegion TextureCache::Get(const std::shared_ptr<Picture>& picture, bool ownTexture) {
+    if (!picture || picture->Empty()) return White();
+    auto& entries = ownTexture ? m_own : m_atlas;
+    auto it = entries.find(picture.get());
+    if (it != entries.end()) {
+        Entry& e = it->second;
+        // The same address may now hold another picture.
+        if (e.lasting || e.picture.lock() != picture || e.width != picture->width() || e.height != picture->height()) {
+            Release(e);
+            entries.erase(it);
+        } else {
+            if (e.version != picture->Version()) Refresh(e, *picture);
+            return e.region;
+        }
+    }
+    Entry e;
+    e.picture = picture;
+    return Add(entries, std::move(e), *picture, ownTexture);
+}
+
+TextureRegion TextureCache::GetLasting(Picture& picture) {
+    if (picture.Empty()) return White();
+    auto it = m_atlas.find(&picture);
+    if (it != m_atlas.end() && it->second.lasting) {
+        Entry& e = it->second;
+        if (e.version != picture.Version()) Refresh(e, picture);
+        return e.region;
+    }
+    if (it != m_atlas.end()) {
+        Release(it->second);
+        m_atlas.erase(it);
+    }
+    Entry e;
+    e.lasting = true;
+    return Add(m_atlas, std::move(e), picture, false);
+}
+
+int TextureCache::ownTextureCount() const {
+    int n = static_cast<int>(m_own.size());
+    for (const auto& [key, e] : m_atlas) n += e.page < 0;
+    return n;
+}
+
+void TextureCache::EndFrame() {
+    for (auto* entries : {&m_atlas, &m_own})
+        for (auto it = entries->begin(); it != entries->end();) {
+            if (!it->second.lasting && it->second.picture.expired()) {
+                Release(it->second);
+                it = entries->erase(it);
+            } else {
+                ++it;
+            }
+        }
+}
+
+}  // namespace eng

@@ -1,0 +1,105 @@
+#pragma once
+// Pictures on the GPU. Pictures of up to kAtlasMaxSide pixels a side share atlas pages, so quads
+// of many different sprites draw in one batch; bigger ones get a texture of their own. A picture
+// is uploaded when first drawn, and again when its Version() has changed: only its dirty region
+// when it has one. Every atlas page keeps a block of white pixels, which untextured quads
+// (an image without a sprite, a line) use so they need not break a batch.
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/render/gl/gl_api.h"
+#include "engine/render/picture.h"
+
+namespace eng {
+
+// Where a picture's texture coordinates (0 to 1, lower-left origin) land in a texture:
+// texture uv = offset + uv * scale.
+struct TextureRegion {
+    GLuint texture = 0;
+    float u0 = 0, v0 = 0, su = 1, sv = 1;
+    // Every pixel uploaded so far has alpha 1, so an untinted quad of it needs no blending.
+    bool opaque = false;
+    Vec2 Map(Vec2 uv) const { return {u0 + uv.x * su, v0 + uv.y * sv}; }
+};
+
+class TextureCache {
+public:
+    static constexpr int kPageSize = 2048;
+    static constexpr int kAtlasMaxSide = 1024;
+    // Transparent border around each atlas entry, a copy of the picture's edge pixels, so filtering
+    // at a picture's edge never reaches its neighbours.
+    static constexpr int kPadding = 2;
+
+    TextureCache();
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    // The picture's region, uploaded first if needed. `ownTexture` asks for a texture of its own
+    // that repeats outside 0 to 1 (meshes). A missing or empty picture gives White().
+    TextureRegion Get(const std::shared_ptr<Picture>& picture, bool ownTexture = false);
+    // A picture that outlives this cache and never moves in memory (the text module's glyph pages).
+    TextureRegion GetLasting(Picture& picture);
+    // White pixels, in `preferred` if that is an atlas page (so a batch on that page goes on).
+    TextureRegion White(GLuint preferred = 0);
+    // A texture that is white all over, for meshes without a picture (their coordinates span it all).
+    GLuint WhiteTexture() const { return m_whiteTexture; }
+    // Drops what belongs to pictures that no longer exist; call once a frame.
+    void EndFrame();
+
+    int pageCount() const { return static_cast<int>(m_pages.size()); }
+    // Textures of single pictures (big ones, and those of meshes).
+    int ownTextureCount() const;
+    // Texture uploads (whole or partial) so far, for tests of what is re-uploaded.
+    int uploadCount() const { return m_uploads; }
+    int64_t uploadedPixels() const { return m_uploadedPixels; }
+
+private:
+    struct Shelf {
+        int y = 0, height = 0, used = 0;
+    };
+    struct Page {
+        GLuint texture = 0;
+        std::vector<Shelf> shelves;
+        int top = 0;   // height taken by shelves
+        int live = 0;  // entries that use the page
+    };
+    struct Entry {
+        std::weak_ptr<Picture> picture;
+        bool lasting = false;  // not owned by a shared pointer, so never found expired
+        int width = 0, height = 0;
+        int page = -1;  // an atlas page, or -1 for a texture of its own
+        GLuint texture = 0;
+        int x = 0, y = 0;  // the entry's padded lower-left corner in its page
+        uint64_t version = 0;
+        TextureRegion region;
+    };
+
+    Page& NewPage();
+    void ResetPage(Page& page);
+    bool Place(int w, int h, int& page, int& x, int& y);
+    bool PlaceOnPage(Page& page, int w, int h, int& x, int& y);
+    void Allocate(Entry& e, const Picture& picture, bool ownTexture);
+    void Release(Entry& e);
+    // Copies a rectangle of the picture (in padded coordinates when `padding`) to the texture.
+    // False when a pixel of the rectangle is not fully opaque.
+    bool Upload(const Entry& e, const Picture& picture, PixelRect rect, int padding);
+    // Uploads what changed since the entry's last upload.
+    void Refresh(Entry& e, Picture& picture);
+    TextureRegion Add(std::unordered_map<const Picture*, Entry>& entries, Entry e, Picture& picture, bool ownTexture);
+
+    std::vector<Page> m_pages;
+    GLuint m_whiteTexture = 0;
+    std::unordered_map<const Picture*, Entry> m_atlas;
+    std::unordered_map<const Picture*, Entry> m_own;
+    std::unordered_set<const Picture*> m_tooBig;  // reported already
+    std::vector<uint8_t> m_staging;
+    int m_maxTextureSize = 4096;
+    int m_uploads = 0;
+    int64_t m_uploadedPixels = 0;
+};
+
+}  // namespace eng

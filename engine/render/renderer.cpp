@@ -1,0 +1,34 @@
+#include "engine/render/renderer.h"
+
+#include "engine/core/frame_loop.h"
+#include "engine/core/screen.h"
+#include "engine/render/screen_capture.h"
+#include "engine/ui/canvas.h"
+
+namespace eng {
+
+namespace {
+RenderBackend* g_backend = nullptr;
+}
+
+void Renderer::Install(RenderBackend* backend) {
+    g_backend = backend;
+    if (!backend) {
+        FrameLoop::SetHook(Phase::Draw, {});
+        FrameLoop::SetHook(Phase::Captures, {});
+        return;
+    }
+    FrameLoop::SetHook(Phase::Draw, [backend] {
+        Canvas::UpdateAllLayouts();
+        backend->BeginFrame(Screen::width(), Screen::height());
+        backend->DrawFrame();
+    });
+    FrameLoop::SetHook(Phase::Captures, [backend] {
+        ScreenCapture::ServeRequests(*backend);
+        backend->EndFrame();
+    });
+}
+
+RenderBackend* Renderer::Backend() { return g_backend; }
+
+}  // namespace eng

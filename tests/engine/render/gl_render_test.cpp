@@ -1,0 +1,488 @@
+// The GL back end drawing small scenes headless at 320 x 180, checked by reading back a few pixels
+// whose colours the scene fixes.
+#include <gtest/gtest.h>
+
+#include "engine/render/gl/gl_api.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/ui/raw_image.h"
+#include "engine/ui/text.h"
+#include "gl_fixture.h"
+
+namespace {
+
+using eng::Color;
+using eng::Color32;
+using eng::Vec2;
+using eng::Vec3;
+using rendertest::GlTest;
+
+constexpr Color32 kRed{255, 0, 0, 255};
+constexpr Color32 kBlue{0, 0, 255, 255};
+constexpr Color32 kWhite{255, 255, 255, 255};
+constexpr Color32 kBlack{0, 0, 0, 255};
+constexpr Color kBackground{0.2f, 0.4f, 0.6f, 1};
+constexpr Color32 kBackground32{51, 102, 153, 255};
+
+// World units of the test camera map to 18 pixels, with the origin at pixel (160, 90).
+constexpr float kPixelsPerUnit = 18;
+int ScreenX(float x) { return static_cast<int>(160 + x * kPixelsPerUnit); }
+int ScreenY(float y) { return static_cast<int>(90 + y * kPixelsPerUnit); }
+
+eng::SpriteRenderer* MakeSprite(Vec3 position, std::shared_ptr<eng::Sprite> sprite, int order = 0) {
+    eng::GameObject* go = eng::World::Create("Sprite");
+    go->transform().SetPosition(position);
+    auto* sr = go->AddComponent<eng::SpriteRenderer>();
+    sr->sprite = std::move(sprite);
+    sr->sortingOrder = order;
+    return sr;
+}
+
+eng::MeshRenderer* MakeMesh(Vec3 position, const std::string& primitive, Color color, Vec3 scale = {2, 2, 2}) {
+    eng::GameObject* go = eng::World::Create("Mesh");
+    go->transform().SetPosition(position);
+    go->transform().SetLocalScale(scale);
+    auto* mr = go->AddComponent<eng::MeshRenderer>();
+    mr->primitive = primitive;
+    mr->materialColor = color;
+    return mr;
+}
+
+using GlRender = GlTest;
+
+TEST_F(GlRender, SceneShowsBackgroundSpriteMeshCameraCanvasAndOverlayInTheirPlaces) {
+    eng::Camera* cam = MakeCamera(kBackground);
+    MakeSprite({-5, 2, 0}, rendertest::SolidSprite(100, 100, kRed));
+    MakeMesh({4, -2, 0}, "box", {0, 1, 0, 1});
+    eng::Canvas* camCanvas = MakeCanvas(eng::RenderMode::ScreenSpaceCamera, cam);
+    camCanvas->planeDistance = 5;
+    MakeElement(camCanvas, {160, 90}, {40, 20}, {0, 0, 1, 1});
+    eng::Canvas* overlay = MakeCanvas();
+    MakeElement(overlay, {300, 20}, {20, 20}, {1, 1, 0, 1});
+    MakeElement(overlay, {175, 90}, {10, 10}, {1, 1, 1, 1});  // over the camera canvas's image
+    Step();
+
+    EXPECT_COLOR_NEAR(Pixel(10, 170), kBackground32, 2);
+    EXPECT_COLOR_NEAR(Pixel(ScreenX(-5), ScreenY(2)), kRed, 2);
+    EXPECT_COLOR_NEAR(Pixel(ScreenX(-5) + 12, ScreenY(2)), kBackground32, 2);  // beyond the sprite's half width of 9
+    EXPECT_COLOR_NEAR(Pixel(150, 90), kBlue, 2);
+    EXPECT_COLOR_NEAR(Pixel(175, 90), kWhite, 2);
+    EXPECT_COLOR_NEAR(Pixel(300, 20), (Color32{255, 255, 0, 255}), 2);
+
+    // The box's face towards the camera is lit, but by less than the full light.
+    const Color32 box = Pixel(ScreenX(4), ScreenY(-2));
+    EXPECT_LE(box.r, 2);
+    EXPECT_LE(box.b, 2);
+    EXPECT_GT(box.g, 110);
+    EXPECT_LT(box.g, 250);
+    EXPECT_EQ(renderer->lastFrameStats().cameras, 1);
+}
+
+TEST_F(GlRender, FilledImagesShowTheirFractionFromTheirOrigin) {
+    MakeCamera();
+    eng::Canvas* overlay = MakeCanvas();
+    // A 100 x 100 image centred at (160, 90): x 110 to 210, y 40 to 140.
+    struct Case {
+        const char* what;
+        eng::FillMethod method;
+        int origin;
+        bool clockwise;
+        Vec2 filled, empty;
+    } cases[] = {
+        {"horizontal from the left", eng::FillMethod::Horizontal, 0, true, {130, 90}, {190, 90}},
+        {"horizontal from the right", eng::FillMethod::Horizontal, 1, true, {190, 90}, {130, 90}},
+        {"vertical from the top", eng::FillMethod::Vertical, 1, true, {160, 120}, {160, 60}},
+        {"radial 90 about the lower left, clockwise", eng::FillMethod::Radial90, 0, true, {120, 130}, {200, 50}},
+        {"radial 90 about the lower left, anticlockwise", eng::FillMethod::Radial90, 0, false, {200, 50}, {120, 130}},
+        {"radial 180 about the bottom, clockwise", eng::FillMethod::Radial180, 0, true, {130, 90}, {190, 90}},
+        {"radial 180 about the left edge, clockwise", eng::FillMethod::Radial180, 1, true, {160, 120}, {160, 60}},
+        {"radial 360 from the bottom, clockwise", eng::FillMethod::Radial360, 0, true, {130, 90}, {190, 90}},
+        {"radial 360 from the bottom, anticlockwise", eng::FillMethod::Radial360, 0, false, {190, 90}, {130, 90}},
+        {"radial 360 from the top, clockwise", eng::FillMethod::Radial360, 2, true, {190, 90}, {130, 90}},
+    };
+    eng::Image* image = MakeElement(overlay, {160, 90}, {100, 100}, {1, 1, 1, 1});
+    image->type = eng::ImageType::Filled;
+    image->fillAmount = 0.5f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        image->fillMethod = c.method;
+        image->fillOrigin = c.origin;
+        image->fillClockwise = c.clockwise;
+        Step();
+        EXPECT_COLOR_NEAR(Pixel(static_cast<int>(c.filled.x), static_cast<int>(c.filled.y)), kWhite, 2);
+        EXPECT_COLOR_NEAR(Pixel(static_cast<int>(c.empty.x), static_cast<int>(c.empty.y)), kBlack, 2);
+    }
+    // Nothing at all, and everything.
+    image->fillAmount = 0;
+    Step();
+    EXPECT_COLOR_NEAR(Pixel(160, 90), kBlack, 2);
+    image->fillAmount = 1;
+    Step();
+    EXPECT_COLOR_NEAR(Pixel(112, 42), kWhite, 2);
+    EXPECT_COLOR_NEAR(Pixel(208, 138), kWhite, 2);
+}
+
+TEST_F(GlRender, TintAlphaBlendsOverWhatIsBehindAndSpritesAreTinted) {
+    MakeCamera();
+    eng::Canvas* overlay = MakeCanvas();
+    MakeElement(overlay, {80, 90}, {40, 40}, {1, 1, 1, 0.5f});
+    eng::Image* tinted = MakeElement(overlay, {240, 90}, {40, 40}, {1, 0, 1, 1});
+    tinted->sprite = rendertest::SolidSprite(8, 8, {255, 128, 255, 255});
+    Step();
+    EXPECT_COLOR_NEAR(Pixel(80, 90), (Color32{128, 128, 128, 255}), 3);
+    EXPECT_COLOR_NEAR(Pixel(240, 90), (Color32{255, 0, 255, 255}), 2);
+}
+
+TEST_F(GlRender, PreserveAspectFitsTheSpriteInsideItsRectangle) {
+    MakeCamera();
+    eng::Canvas* overlay = MakeCanvas();
+    eng::Image* image = MakeElement(overlay, {160, 90}, {100, 100}, {1, 1, 1, 1});
+    image->sprite = rendertest::SolidSprite(40, 20, kRed);  // twice as wide as tall
+    image->preserveAspect = true;
+    Step();
+    // 100 x 50 in the middle of the 100 x 100 rectangle (y 65 to 115).
+    EXPECT_COLOR_NEAR(Pixel(115, 90), kRed, 2);
+    EXPECT_COLOR_NEAR(Pixel(160, 112), kRed, 2);
+    EXPECT_COLOR_NEAR(Pixel(160, 125), kBlack, 2);
+    EXPECT_COLOR_NEAR(Pixel(160, 55), kBlack, 2);
+}
+
+TEST_F(GlRender, ChangedPictureShowsItsNewPixelsOnceApplied) {
+    MakeCamera();
+    eng::Canvas* overlay = MakeCanvas();
+    auto* raw = MakeElement<eng::RawImage>(overlay, {160, 90}, {128, 128}, {1, 1, 1, 1});
+    raw->texture = rendertest::SolidPicture(64, 64, kRed);
+    Step();
+    EXPECT_COLOR_NEAR(Pixel(160, 90), kRed, 2);
+    const int64_t uploadedBefore = renderer->textures().uploadedPixels();
+
+    // Not applied yet: the frame still shows the old pixels.
+    for (int y = 30; y < 34; ++y)
+        for (int x = 30; x < 34; ++x) raw->texture->SetPixel32(x, y, kBlue);
+    Step();
+    EXPECT_COLOR_NEAR(Pixel(160, 90), kRed, 2);
+
+    raw->texture->Apply();
+    Step();
+    // Each texel covers 2 x 2 pixels from (96, 26), so texels 30 to 33 cover pixels 156 to 163.
+    EXPECT_COLOR_NEAR(Pixel(160, 90), kBlue, 2);
+    EXPECT_COLOR_NEAR(Pixel(130, 60), kRed, 2);
+    // Only the changed square went up again, not the whole picture.
+    const int64_t uploaded = renderer->textures().uploadedPixels() - uploadedBefore;
+    EXPECT_GT(uploaded, 0);
+    EXPECT_LT(uploaded, 64 * 64 / 4);
+
+    // A picture that replaces the old one at the same place in memory is not mistaken for it.
+    raw->texture.reset();
+    raw->texture = rendertest::SolidPicture(64, 64, kWhite);
+    Step();
+    EXPECT_COLOR_NEAR(Pixel(160, 90), kWhite, 2);
+}
+
+TEST_F(GlRender, MissingPicturesAndBrokenMeshesDrawWhiteOrNothingWithoutCrashing) {
+    MakeCamera(kBackground);
+    eng::Canvas* overlay = MakeCanvas();
+    MakeElement(overlay, {40, 90}, {20, 20}, {0, 1, 0, 1});  // an image without a sprite shows its colour
+    MakeElement<eng::RawImage>(overlay, {80, 90}, {20, 20}, {1, 1, 1, 1});
+    MakeSprite({0, 0, 0}, nullptr);
+    eng::MeshRenderer* broken = MakeMesh({4, 0, 0}, "", {1, 0, 0, 1});
+    broken->mesh = std::make_shared<eng::Mesh>();
+    broken->mesh->name = "broken";
+    broken->mesh->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    broken->mesh->triangles = {0, 1, 7};
+    Step(3);
+    EXPECT_COLOR_NEAR(Pixel(40, 90), (Color32{0, 255, 0, 255}), 2);
+    EXPECT_COLOR_NEAR(Pixel(80, 90), kWhite, 2);
+    EXPECT_COLOR_NEAR(Pixel(160, 90), kBackground32, 2);
+    EXPECT_COLOR_NEAR(Pixel(ScreenX(4.3f), ScreenY(0.3f)), kBackground32, 2);
+    int meshLines = 0;
+    for (const std::string& e : errors) meshLines += e.find("broken") != std::string::npos;
+    EXPECT_EQ(meshLines, 1) << "one line for a broken mesh, not one per frame";
+}
+
+TEST_F(GlRender, CamerasDrawByDepthClearingTheirViewportOrKeepingWhatIsThere) {
+    eng::Camera* back = MakeCamera({1, 0, 0, 1}, "Back");
+    back->depth = 0;
+    eng::Camera* right = MakeCamera({0, 0, 1, 1}, "Right");
+    right->depth = 2;
+    right->viewport = {0.5f, 0, 0.5f, 1};
+    eng::Camera* front = MakeCamera({0, 1, 0, 1}, "Front");
+    front->depth = 1;
+    front->clearColor = false;
+    MakeSprite({-5, 0, 0}, rendertest::SolidSprite(100, 100, kWhite));
+    Step();
+    EXPECT_COLOR_NEAR(Pixel(20, 20), kRed, 2);  // the front camera keeps the back one's colour
+    EXPECT_COLOR_NEAR(Pixel(ScreenX(-5), ScreenY(0)), kWhite, 2);
+    EXPECT_COLOR_NEAR(Pixel(300, 20), kBlue, 2);  // the right camera clears only its half
+    EXPECT_EQ(renderer->lastFrameStats().cameras, 3);
+}
+
+TEST_F(GlRender, SpritesDrawBySortingOrderThenFromBackToFront) {
+    MakeCamera();
+    eng::SpriteRenderer* red = MakeSprite({}, rendertest::SolidSprite(100, 100, kRed));
+    eng::SpriteRenderer* blue = MakeSprite({}, rendertest::SolidSprite(100, 100, kBlue));
+    struct Case {
+        const char* what;
+        int redOrder, blueOrder;
+        float redZ, blueZ;
+        Color32 expected;
+    } cases[] = {
+        {"higher order on top though farther", 1, 0, 3, 0, kRed},
+        {"same order: nearer on top", 0, 0, 3, 0, kBlue},
+        {"same order: nearer on top, the other way", 0, 0, -1, 2, kRed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        red->sortingOrder = c.redOrder;
+        blue->sortingOrder = c.blueOrder;
+        red->transform().SetPosition({0, 0, c.redZ});
+        blue->transform().SetPosition({0, 0, c.blueZ});
+        Step();
+        EXPECT_COLOR_NEAR(Pixel(160, 90), c.expected, 2);
+    }
+}
+
+TEST_F(GlRender, OpaqueMeshesHideWhatIsBehindThemAndTransparentOnesBlend) {
+    eng::Camera* cam = MakeCamera();
+    cam->orthographic = false;  // 60 degrees: at 9 units away a unit is about 17 pixels
+    // Listed first, drawn first: the glass in front is sorted behind the opaque wall for drawing.
+    MakeMesh({2, 0, 0}, "box", {1, 1, 1, 0.5f});
+    MakeMesh({0, 0, 5}, "quad", {1, 0, 0, 1}, {16, 16, 1});
+    MakeMesh({-2, 0, 0}, "box", {1, 1, 1, 1});
+    MakeSprite({0, 0, 5.5f}, rendertest::SolidSprite(16, 16, kBlue, 1));
+    Step();
+    const Color32 opaque = Pixel(125, 90);
+    EXPECT_EQ(opaque.r, opaque.g) << "the white box hides the red wall behind it";
+    EXPECT_GT(opaque.g, 100);
+    const Color32 glass = Pixel(195, 90);
+    EXPECT_GT(glass.r, glass.g + 60) << "the red wall shows through the half-transparent box";
+    EXPECT_NEAR(glass.b, glass.g, 2) << "the blue sprite behind the wall stays hidden";
+    EXPECT_GT(glass.g, 40);
+}
+
+TEST_F(GlRender, BlendShapeWeightsMoveTheDrawnVertices) {
+    MakeCamera();
+    eng::GameObject* go = eng::World::Create("Face");
+    auto* face = go->AddComponent<eng::SkinnedMeshRenderer>();
+    face->mesh = eng::Mesh::Quad({2, 2});
+    // The shape moves the whole quad 4 units to the right.
+    ASSERT_TRUE(face->mesh->AddBlendShape("Slide", std::vector<Vec3>(4, Vec3{4, 0, 0})));
+    Step();
+    EXPECT_GT(Pixel(160, 90).r, 100);
+    EXPECT_COLOR_NEAR(Pixel(ScreenX(4), 90), kBlack, 2);
+    face->SetBlendShapeWeight(0, 100);
+    Step();
+    EXPECT_COLOR_NEAR(Pixel(160, 90), kBlack, 2);
+    EXPECT_GT(Pixel(ScreenX(4), 90).r, 100);
+    face->SetBlendShapeWeight(0, 50);
+    Step();
+    EXPECT_GT(Pixel(ScreenX(2), 90).r, 100);
+    EXPECT_COLOR_NEAR(Pixel(ScreenX(-0.5f), 90), kBlack, 2);
+}
+
+TEST_F(GlRender, SphereIsLitFromAboveAndShadedBelow) {
+    MakeCamera();
+    MakeMesh({0, 0, 0}, "sphere", {1, 1, 1, 1}, {6, 6, 6});
+    Step();
+    const Color32 top = Pixel(160, ScreenY(2.2f));
+    const Color32 bottom = Pixel(160, ScreenY(-2.2f));
+    EXPECT_GT(top.r, bottom.r + 60);
+    EXPECT_GT(bottom.r, 60) << "ambient light keeps the shaded side visible";
+}
+
+TEST_F(GlRender, ParticlesAreRoundDotsWhoseColourFollowsTheirLife) {
+    MakeCamera();
+    eng::GameObject* go = eng::World::Create("Sparkles");
+    go->SetActive(false);
+    auto* ps = go->AddComponent<eng::ParticleSystem>();
+    ps->startSpeed = 0;
+    ps->shapeRadius = 0;
+    ps->startSize = 4;
+    ps->startLifetime = 2;
+    ps->emissionRate = 0;
+    ps->burstCount = 1;
+    ps->loop = false;
+    ps->startColor = {1, 0, 0, 1};
+    ps->endColor = {0, 0, 1, 1};
+    go->SetActive(true);
+    Step();
+    const Color32 start = Pixel(160, 90);
+    EXPECT_GT(start.r, 240);
+    EXPECT_LT(start.b, 20);
+    // A dot, not a square: the quad's corner stays dark.
+    EXPECT_COLOR_NEAR(Pixel(160 + 34, 90 + 34), kBlack, 2);
+    Step(59);  // half its life
+    const Color32 middle = Pixel(160, 90);
+    EXPECT_NEAR(middle.r, 128, 12);
+    EXPECT_NEAR(middle.b, 128, 12);
+}
+
+TEST_F(GlRender, LinesDrawAsQuadsOfTheirWidthOrOnePixel) {
+    MakeCamera();
+    eng::GameObject* go = eng::World::Create("Line");
+    auto* line = go->AddComponent<eng::LineRenderer>();
+    line->positions = {{-6, 2, 0}, {6, 2, 0}, {6, -2, 0}};
+    line->width = 0.5f;  // 9 pixels
+    line->color = {1, 0, 0, 1};
+    auto* grid = eng::World::Create("Grid")->AddComponent<eng::LineMesh>();
+    grid->color = {0, 0, 1, 1};
+    for (int i = 0; i < 100; ++i) grid->AddSegment({-8, -4.f + i * 0.001f, 0}, {-1, -4.f + i * 0.001f, 0});
+    Step();
+    EXPECT_COLOR_NEAR(Pixel(160, ScreenY(2)), kRed, 2);
+    EXPECT_COLOR_NEAR(Pixel(160, ScreenY(2) + 3), kRed, 2);
+    EXPECT_COLOR_NEAR(Pixel(160, ScreenY(2) + 7), kBlack, 2);
+    EXPECT_COLOR_NEAR(Pixel(ScreenX(6), 90), kRed, 2);
+    // The grid's hundred segments lie within one pixel row; they draw in the same batch as the line.
+    EXPECT_COLOR_NEAR(Pixel(ScreenX(-4), ScreenY(-4)), kBlue, 2);
+    EXPECT_COLOR_NEAR(Pixel(ScreenX(-4), ScreenY(-4) + 3), kBlack, 2);
+    EXPECT_EQ(renderer->lastFrameStats().drawCalls, 1);
+}
+
+TEST_F(GlRender, WhatNoCameraSeesIsLeftOut) {
+    MakeCamera();
+    MakeSprite({0, 0, 0}, rendertest::SolidSprite(100, 100, kRed));
+    MakeSprite({40, 0, 0}, rendertest::SolidSprite(100, 100, kRed));
+    MakeSprite({0, 0, -20}, rendertest::SolidSprite(100, 100, kRed));  // behind the camera
+    MakeMesh({0, 30, 0}, "sphere", {1, 1, 1, 1});
+    eng::Canvas* overlay = MakeCanvas();
+    MakeElement(overlay, {-200, 90}, {50, 50}, {1, 1, 1, 1});
+    Step();
+    EXPECT_EQ(renderer->lastFrameStats().culled, 4);
+    EXPECT_EQ(renderer->lastFrameStats().quads, 1);
+    EXPECT_EQ(renderer->lastFrameStats().meshes, 0);
+}
+
+TEST_F(GlRender, ImagesOfManyPicturesShareOneBatch) {
+    MakeCamera();
+    eng::Canvas* overlay = MakeCanvas();
+    for (int i = 0; i < 60; ++i) {
+        eng::Image* image = MakeElement(overlay, {10.f + (i % 15) * 20, 20.f + (i / 15) * 40}, {16, 16}, {1, 1, 1, 1});
+        image->sprite = rendertest::SolidSprite(32 + i, 32, {static_cast<uint8_t>(i * 4), 0, 0, 255});
+        if (i % 3 == 0) image->sprite = nullptr;  // plain colour in between
+    }
+    Step();
+    EXPECT_EQ(renderer->lastFrameStats().quads, 60);
+    EXPECT_EQ(renderer->lastFrameStats().drawCalls, 1);
+    EXPECT_COLOR_NEAR(Pixel(10 + 20, 20), (Color32{4, 0, 0, 255}), 2);
+}
+
+TEST_F(GlRender, CameraCanvasFollowsACameraMovedEarlierInTheFrame) {
+    eng::Camera* cam = MakeCamera();
+    eng::Canvas* canvas = MakeCanvas(eng::RenderMode::ScreenSpaceCamera, cam);
+    canvas->planeDistance = 5;
+    MakeElement(canvas, {160, 90}, {20, 20}, {1, 1, 1, 1});
+    Step();
+    EXPECT_COLOR_NEAR(Pixel(160, 90), kWhite, 2);
+    cam->transform().SetPosition({50, 20, -10});
+    Step();
+    EXPECT_COLOR_NEAR(Pixel(160, 90), kWhite, 2);
+}
+
+TEST_F(GlRender, TextDrawsGlyphsInItsColour) {
+    MakeCamera(kBackground);
+    eng::Canvas* overlay = MakeCanvas();
+    auto* text = MakeElement<eng::Text>(overlay, {160, 90}, {300, 100}, {1, 1, 1, 1});
+    text->text = "HHHH";
+    text->fontSize = 60;
+    text->alignment = eng::TextAnchor::MiddleCenter;
+    Step();
+    // Along the middle row of the line, some pixels are the text's white and some the background.
+    int white = 0, background = 0;
+    for (int x = 60; x < 260; ++x) {
+        const Color32 c = Pixel(x, 88);
+        white += c.r > 240 && c.g > 240 && c.b > 240;
+        background += std::abs(c.r - 51) <= 2 && std::abs(c.b - 153) <= 2;
+    }
+    EXPECT_GT(white, 8) << "the H strokes";
+    EXPECT_GT(background, 40) << "the space between strokes";
+    EXPECT_COLOR_NEAR(Pixel(160, 170), kBackground32, 2);
+}
+
+TEST_F(GlRender, ShadersBuiltAsGlslEs300DrawTheSameFrame) {
+    MakeCamera(kBackground);
+    MakeSprite({-5, 2, 0}, rendertest::SolidSprite(100, 100, kRed));
+    MakeMesh({4, -2, 0}, "sphere", {0, 1, 0, 1});
+    eng::Canvas* overlay = MakeCanvas();
+    eng::Image* fill = MakeElement(overlay, {160, 90}, {60, 60}, {1, 1, 1, 0.5f});
+    fill->type = eng::ImageType::Filled;
+    fill->fillAmount = 0.7f;
+    const std::pair<int, int> probes[] = {{ScreenX(-5), ScreenY(2)}, {ScreenX(4), ScreenY(-1.5f)}, {150, 100}, {170, 75}, {10, 10}};
+    Step();
+    std::vector<Color32> desktop;
+    for (auto [x, y] : probes) desktop.push_back(Pixel(x, y));
+
+    eng::Renderer::Install(nullptr);
+    renderer.reset();
+    std::string error;
+    renderer = eng::GlRenderer::Create(*s_window, error, eng::ShaderDialect::Es300);
+    ASSERT_TRUE(renderer) << error;
+    eng::Renderer::Install(renderer.get());
+    Step();
+    for (size_t i = 0; i < std::size(probes); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_COLOR_NEAR(Pixel(probes[i].first, probes[i].second), desktop[i], 1);
+    }
+}
+
+TEST_F(GlRender, FrameOfAnotherSizeThanTheWindowIsDrawnAndReadAlike) {
+    eng::Screen::SetSize(200, 100);  // 10 pixels a unit
+    MakeCamera(kBackground);
+    MakeSprite({2, 1, 0}, rendertest::SolidSprite(100, 100, kRed));
+    Step();
+    EXPECT_EQ(renderer->FrameRect(), (eng::PixelRect{0, 0, 200, 100}));
+    EXPECT_COLOR_NEAR(Pixel(120, 60), kRed, 2);
+    EXPECT_COLOR_NEAR(Pixel(128, 60), kBackground32, 2);
+    EXPECT_COLOR_NEAR(Pixel(100, 50), kBackground32, 2);
+    eng::Picture outside(1, 1);
+    EXPECT_FALSE(renderer->ReadPixels({200, 0, 1, 1}, outside));
+}
+
+TEST_F(GlRender, LargePictureGetsATextureOfItsOwnWhileSmallOnesShareAPage) {
+    MakeCamera();
+    eng::Canvas* overlay = MakeCanvas();
+    MakeElement(overlay, {160, 40}, {300, 20}, {1, 1, 1, 1})->sprite = rendertest::SolidSprite(1500, 40, kRed);
+    MakeElement(overlay, {80, 120}, {40, 40}, {1, 1, 1, 1})->sprite = rendertest::SolidSprite(40, 40, kBlue);
+    MakeElement(overlay, {240, 120}, {40, 40}, {1, 1, 1, 1})->sprite = rendertest::SolidSprite(300, 200, kWhite);
+    Step();
+    EXPECT_EQ(renderer->textures().ownTextureCount(), 1);
+    EXPECT_EQ(renderer->textures().pageCount(), 1);
+    EXPECT_COLOR_NEAR(Pixel(160, 40), kRed, 2);
+    EXPECT_COLOR_NEAR(Pixel(80, 120), kBlue, 2);
+    EXPECT_COLOR_NEAR(Pixel(240, 120), kWhite, 2);
+}
+
+TEST_F(GlRender, AtlasSpaceOfPicturesThatAreGoneIsUsedAgain) {
+    MakeCamera();
+    eng::Canvas* overlay = MakeCanvas();
+    // Four of these fill a page; without reuse, five rounds of six would need fifteen pages.
+    for (int round = 0; round < 5; ++round) {
+        std::vector<eng::Image*> images;
+        for (int i = 0; i < 6; ++i) {
+            const uint8_t shade = static_cast<uint8_t>(40 * round + i);
+            eng::Image* image = MakeElement(overlay, {20.f + i * 50, 90}, {40, 40}, {1, 1, 1, 1});
+            image->sprite = rendertest::SolidSprite(1000, 1000, {shade, 0, 0, 255});
+            images.push_back(image);
+        }
+        Step();
+        EXPECT_COLOR_NEAR(Pixel(20 + 5 * 50, 90), (Color32{static_cast<uint8_t>(40 * round + 5), 0, 0, 255}), 1);
+        for (eng::Image* image : images) eng::World::Destroy(&image->gameObject());
+        Step();
+    }
+    EXPECT_LE(renderer->textures().pageCount(), 3);
+    EXPECT_EQ(renderer->textures().ownTextureCount(), 0);
+}
+
+TEST_F(GlRender, GlErrorIsLoggedOnceThoughItHappensEveryFrame) {
+    MakeCamera();
+    for (int frame = 0; frame < 3; ++frame) {
+        eng::gl::BindTexture(GL_TEXTURE_2D, 987654);  // never made: an invalid operation
+        Step();
+    }
+    int glLines = 0;
+    for (const std::string& e : errors) glLines += e.find("OpenGL error") != std::string::npos;
+    EXPECT_EQ(glLines, 1);
+}
+
+}  // namespace
