@@ -1,10 +1,12 @@
 #include "engine/app/app.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "engine/app/script.h"
+#include "engine/app/sdl_platform.h"
 #include "engine/app/trace_file.h"
 #include "engine/core/frame_loop.h"
 #include "engine/core/log.h"
@@ -14,6 +16,7 @@
 #include "engine/input/input.h"
 #include "engine/input/scripted_input.h"
 #include "engine/platform/data_dirs.h"
+#include "engine/render/screen_capture.h"
 #include "engine/time/clock.h"
 
 namespace eng {
@@ -49,8 +52,6 @@ int RunApp(const std::vector<std::string>& args, const GameDescription& game) {
                          game.programName.c_str());
             return 1;
         }
-        std::fprintf(stderr, "%s: this build draws no window yet; run with --headless.\n", game.programName.c_str());
-        return 1;
     }
 
     // Everything the script reads and writes is checked before the run starts.
@@ -74,20 +75,49 @@ int RunApp(const std::vector<std::string>& args, const GameDescription& game) {
         }
     }
 
+    // A window opens at 1280 x 720 unless --size says otherwise, and never larger than the desktop;
+    // a headless run draws at exactly its --size (1920 x 1080 by default).
+    const bool sizeGiven = std::find(args.begin(), args.end(), "--size") != args.end();
+    PlatformOptions po;
+    po.headless = o.headless;
+    po.width = o.headless || sizeGiven ? o.width : 1280;
+    po.height = o.headless || sizeGiven ? o.height : 720;
+    po.fullscreen = o.fullscreen.value_or(false);
+    po.title = game.programName;
+    std::string err;
+    std::unique_ptr<SdlPlatform> platform = SdlPlatform::Open(po, err);
+    if (!platform) {
+        std::fprintf(stderr, "%s: %s\n", game.programName.c_str(), err.c_str());
+        return 1;
+    }
+    if (script) script->SetScreenshotFn(&SaveLastFrame);
+
     InstallRuntimeModules();
     if (game.install) game.install();
-    FrameLoop::SetHook(Phase::Input, [&input] {
+    SdlInput* sdlInput = platform->input();
+    FrameLoop::SetHook(Phase::Input, [&input, sdlInput] {
+        if (sdlInput) sdlInput->Poll();
         input.Poll();
         Input::BeginFrame();
     });
+    // The hook refers to this function's input; it goes when the run ends, however it ends.
+    struct Unhook {
+        ~Unhook() { FrameLoop::SetHook(Phase::Input, {}); }
+    } unhook;
     if (!o.dataDir.empty()) DataDirs::UseRoot(o.dataDir);
     else DataDirs::UseDesktopDefaults();
     SetContentRoots(o.contentDirs);
 
     FrameLoop::StartRun(o.seed);
-    Screen::SetSize(o.width, o.height);
+    // The screen the game's formulas read is what is drawn: the drawable, in pixels.
+    const PixelSize drawable = platform->drawableSize();
+    if (drawable.width > 0 && drawable.height > 0) Screen::SetSize(drawable.width, drawable.height);
+    else Screen::SetSize(o.width, o.height);
     if (!o.scene.empty()) StartScene::Set(o.scene);
-    const float dt = o.fixedDt.value_or(1.0f / 60.0f);
+    // Headless frames take a fixed time, so runs repeat exactly; a window takes the real time
+    // unless --fixed-dt is given.
+    const std::optional<float> fixedDt = o.headless ? o.fixedDt.value_or(1.0f / 60.0f) : o.fixedDt;
+    FrameTimer timer;
 
     if (game.firstScene.empty() || !SceneManager::LoadScene(game.firstScene, "direct")) {
         std::fprintf(stderr, "%s: the first scene '%s' could not be loaded\n", game.programName.c_str(),
@@ -98,11 +128,13 @@ int RunApp(const std::vector<std::string>& args, const GameDescription& game) {
     // The first scene is there before the first frame, as when the app opens.
     SceneManager::RunSwitchPhase();
 
-    if (!script && !o.exitAfter) LogInfo("Running headless until interrupted (give --script or --exit-after to end the run)");
+    if (o.headless && !script && !o.exitAfter)
+        LogInfo("Running headless until interrupted (give --script or --exit-after to end the run)");
     int status = 0;
     for (long long frame = 1;; ++frame) {
+        platform->BeforeFrame();
         if (script) script->BeforeFrame();
-        FrameLoop::Step(dt);
+        FrameLoop::Step(fixedDt ? *fixedDt : timer.Next());
         if (script) script->AfterFrame();
         if (frame == 1 && StartScene::Pending()) {
             auto name = StartScene::Take();
@@ -113,10 +145,11 @@ int RunApp(const std::vector<std::string>& args, const GameDescription& game) {
             break;
         }
         if (o.exitAfter && Time::time() + kTimeEpsilon >= *o.exitAfter) break;
+        if (platform->quitRequested()) break;
+        platform->AfterFrame();
     }
     // The last frame's scene switch and trace records are complete; unload as the app closes.
     FrameLoop::EndRun();
-    FrameLoop::SetHook(Phase::Input, {});
     trace.Close();
     return status;
 }

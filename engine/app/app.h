@@ -1,5 +1,8 @@
 #pragma once
-// The program: command line, the run's set-up, the frame loop and, headless, the script driver.
+// The program: command line, the run's set-up, the frame loop and the script driver.
+//
+// In a window the frames take the real time and input comes from SDL; headless, the same renderer
+// draws into SDL's offscreen window, frames take a fixed time and input comes from the script.
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,7 +20,8 @@ struct GameDescription {
     std::function<void()> install;
 };
 
-// Runs the program; returns the exit status (see docs/automation.md).
+// Runs the program until the script ends, --exit-after has gone by, or the window closes or the
+// program is asked to quit; returns the exit status (see docs/automation.md).
 int RunApp(const std::vector<std::string>& args, const GameDescription& game);
 
 // `--scene NAME`: the scene to load directly in place of the first scene's own first change. The
