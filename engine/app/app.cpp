@@ -77,11 +77,10 @@ int RunApp(const std::vector<std::string>& args, const GameDescription& game) {
 
     // A window opens at 1280 x 720 unless --size says otherwise, and never larger than the desktop;
     // a headless run draws at exactly its --size (1920 x 1080 by default).
-    const bool sizeGiven = std::find(args.begin(), args.end(), "--size") != args.end();
     PlatformOptions po;
     po.headless = o.headless;
-    po.width = o.headless || sizeGiven ? o.width : 1280;
-    po.height = o.headless || sizeGiven ? o.height : 720;
+    po.width = o.headless || o.sizeGiven ? o.width : 1280;
+    po.height = o.headless || o.sizeGiven ? o.height : 720;
     po.fullscreen = o.fullscreen.value_or(false);
     po.title = game.programName;
     std::string err;

@@ -64,6 +64,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 r.error = "--size expects WIDTHxHEIGHT, such as 1920x1080, not '" + v + "'";
                 break;
             }
+            o.sizeGiven = true;
         } else if (a == "--fixed-dt") {
             if (!value(v)) break;
             double d = 0;

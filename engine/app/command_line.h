@@ -12,6 +12,7 @@ struct AppOptions {
     std::optional<bool> fullscreen;  // --fullscreen / --windowed
     int width = 1920;
     int height = 1080;
+    bool sizeGiven = false;  // --size was on the line (a window otherwise fits the desktop)
     std::optional<float> fixedDt;  // default 1/60 when headless
     uint64_t seed = 1;
     std::string dataDir;
