@@ -1,13 +1,19 @@
-// The game's program: the runtime's app with the game's own components and first scene.
+// The game's program: the runtime's app with the game's own components and content.
 #include <string>
 #include <vector>
 
 #include "engine/app/app.h"
+#include "game/shell/desktop_installed_apps.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     eng::GameDescription game;
     game.programName = "washroom";
-    game.firstScene = "Splash";
+    // The first scene is the content's "firstScene" setting.
+    game.install = [](const eng::AppOptions& options) {
+        // Headless runs keep the recording back ends, so scripted runs do not depend on what this
+        // machine has installed.
+        if (!options.headless) game::UseDesktopInstalledApps();
+    };
     return eng::RunApp(args, game);
 }

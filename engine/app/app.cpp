@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/app/script.h"
+#include "engine/assets/content.h"
 #include "engine/app/sdl_platform.h"
 #include "engine/app/trace_file.h"
 #include "engine/core/frame_loop.h"
@@ -32,6 +33,22 @@ std::optional<std::string> StartScene::Take() {
 }
 bool StartScene::Pending() { return g_startScene->has_value(); }
 void StartScene::Set(std::optional<std::string> name) { g_startScene = std::move(name); }
+
+std::string FirstSceneSetting() {
+    auto file = Content::Resolve("settings", {".json"});
+    if (!file) {
+        LogError("There is no settings.json in the content folders, so the first scene is not known");
+        return {};
+    }
+    std::string why;
+    auto text = Content::ReadFile(*file, &why);
+    Json j = text ? Json::parse(*text, nullptr, false) : Json();
+    if (!j.is_object() || !j.contains("firstScene") || !j["firstScene"].is_string()) {
+        LogError("settings.json names no \"firstScene\"" + (why.empty() ? std::string() : ": " + why));
+        return {};
+    }
+    return j["firstScene"].get<std::string>();
+}
 
 int RunApp(const std::vector<std::string>& args, const GameDescription& game) {
     ParseResult pr = ParseCommandLine(args);
@@ -92,7 +109,7 @@ int RunApp(const std::vector<std::string>& args, const GameDescription& game) {
     if (script) script->SetScreenshotFn(&SaveLastFrame);
 
     InstallRuntimeModules();
-    if (game.install) game.install();
+    if (game.install) game.install(o);
     SdlInput* sdlInput = platform->input();
     FrameLoop::SetHook(Phase::Input, [&input, sdlInput] {
         if (sdlInput) sdlInput->Poll();
@@ -118,9 +135,10 @@ int RunApp(const std::vector<std::string>& args, const GameDescription& game) {
     const std::optional<float> fixedDt = o.headless ? o.fixedDt.value_or(1.0f / 60.0f) : o.fixedDt;
     FrameTimer timer;
 
-    if (game.firstScene.empty() || !SceneManager::LoadScene(game.firstScene, "direct")) {
+    const std::string firstScene = game.firstScene.empty() ? FirstSceneSetting() : game.firstScene;
+    if (firstScene.empty() || !SceneManager::LoadScene(firstScene, "direct")) {
         std::fprintf(stderr, "%s: the first scene '%s' could not be loaded\n", game.programName.c_str(),
-                     game.firstScene.c_str());
+                     firstScene.c_str());
         FrameLoop::EndRun();
         return 1;
     }

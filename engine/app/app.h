@@ -14,10 +14,11 @@ namespace eng {
 
 struct GameDescription {
     std::string programName = "washroom";
-    // The app's first scene (it carries what lives for the whole run).
+    // The app's first scene (it carries what lives for the whole run); empty: the "firstScene" of
+    // the content's settings.json.
     std::string firstScene;
-    // Registers what the game adds to the runtime, once per process.
-    std::function<void()> install;
+    // Registers what the game adds to the runtime for this run (desktop services when windowed).
+    std::function<void(const AppOptions&)> install;
 };
 
 // Runs the program until the script ends, --exit-after has gone by, or the window closes or the
@@ -39,5 +40,7 @@ public:
 void InstallRuntimeModules();
 // Content folders looked at before the built-in ones (--content-dir).
 void SetContentRoots(const std::vector<std::string>& dirs);
+// The "firstScene" of the content's settings.json (empty, with a log line, when it says none).
+std::string FirstSceneSetting();
 
 }  // namespace eng
