@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/app/app.h"
+#include "game/decoration/desktop_picture_services.h"
 #include "game/shell/desktop_installed_apps.h"
 
 int main(int argc, char** argv) {
@@ -12,8 +13,10 @@ int main(int argc, char** argv) {
     // The first scene is the content's "firstScene" setting.
     game.install = [](const eng::AppOptions& options) {
         // Headless runs keep the recording back ends, so scripted runs do not depend on what this
-        // machine has installed.
-        if (!options.headless) game::UseDesktopInstalledApps();
+        // machine has installed and write no pictures outside their data folders.
+        if (options.headless) return;
+        game::UseDesktopInstalledApps();
+        game::UseDesktopPictureServices();
     };
     return eng::RunApp(args, game);
 }

@@ -8,6 +8,8 @@
 #include "engine/platform/private_storage.h"
 #include "engine/render/png_codec.h"
 #include "engine/render/screen_capture.h"
+#include "engine/time/routine.h"
+#include "game/decoration/picture_files.h"
 #include "game/shell/settings.h"
 
 namespace game {
@@ -15,7 +17,10 @@ namespace game {
 namespace {
 
 const bool registered = [] {
-    eng::Registry::Declare<ShareUpdated>("ShareUpdated").Field("ScreenshotName", &ShareUpdated::ScreenshotName);
+    eng::Registry::Declare<ShareUpdated>("ShareUpdated")
+        .Field("ScreenshotName", &ShareUpdated::ScreenshotName)
+        .Method("Screenshot", &ShareUpdated::Screenshot)
+        .Method("Clear_SavedScreenShots", &ShareUpdated::Clear_SavedScreenShots);
     return true;
 }();
 
@@ -56,12 +61,54 @@ void ShareUpdated::ShareScreenshotWithText(std::shared_ptr<eng::Picture> texture
             if (capture) WritePicture(*capture, fileName);
         });
     }
-    StartRoutine(WaitAndShare(fileName, path, ShareText(url)));
+    StartRoutine(WaitAndShare(fileName, path, kShareSubject, ShareText(url)));
 }
 
-eng::Routine ShareUpdated::WaitAndShare(std::string fileName, std::string path, std::string text) {
+eng::Routine ShareUpdated::WaitAndShare(std::string fileName, std::string path, std::string subject, std::string text) {
     while (!eng::PrivateStorage::Exists(fileName)) co_await eng::Seconds(kFileCheckInterval);
-    eng::Platform::shareSheet().Share(path, kShareSubject, text);
+    eng::Platform::shareSheet().Share(path, subject, text);
+}
+
+void ShareUpdated::Screenshot() { StartRoutine(CaptureScreen()); }
+
+eng::Routine ShareUpdated::CaptureScreen() {
+    co_await eng::EndOfFrame();
+    // Asked for at the end of the frame, the capture is served in that same frame, after drawing;
+    // by the next frame it is there unless nothing draws.
+    auto captured = std::make_shared<std::shared_ptr<eng::Picture>>();
+    const eng::PixelRect screen{0, 0, eng::Screen::width(), eng::Screen::height()};
+    eng::ScreenCapture::Request(screen, [captured](std::shared_ptr<eng::Picture> picture) { *captured = std::move(picture); });
+    co_await eng::NextFrame();
+    if (!*captured) {
+        eng::LogError("ShareUpdated: the screen could not be captured; nothing is shared");
+        co_return;
+    }
+    Save_Screenshot(*captured);
+}
+
+void ShareUpdated::Save_Screenshot(std::shared_ptr<eng::Picture> picture) {
+    if (!picture || picture->Empty()) {
+        eng::LogError("ShareUpdated: Save_Screenshot without a picture; nothing is shared");
+        return;
+    }
+    const std::string fileName = TimeStampedScreenName(PictureClock::Now(), ScreenshotName);
+    std::string why;
+    if (!eng::IsPlainFileName(fileName, &why)) {
+        eng::LogError("ShareUpdated: refused the file name \"" + eng::PrintableText(fileName) + "\": " + why);
+        return;
+    }
+    if (!WritePicture(*picture, fileName)) return;
+    const std::string path = eng::PrivateStorage::Folder().string() + "/" + fileName;
+    StartRoutine(WaitAndShare(fileName, path, kScreenshotSubject, kScreenshotText));
+}
+
+void ShareUpdated::Clear_SavedScreenShots() {
+    // Only the pictures made for sharing go. Other PNG files of private storage, the colouring
+    // progress pictures among them, hold the player's work.
+    for (const std::string& name : eng::PrivateStorage::List()) {
+        if (!name.ends_with(".png")) continue;
+        if (name == ScreenshotName || IsTimeStampedScreenName(name)) eng::PrivateStorage::Delete(name);
+    }
 }
 
 }  // namespace game
