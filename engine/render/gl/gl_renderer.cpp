@@ -264,25 +264,79 @@ void GlRenderer::Gather() {
     m_items.particles.clear();
     m_items.lines.clear();
     m_items.lineMeshes.clear();
-    // One walk over the running scenes for every kind of renderer.
-    std::vector<GameObject*> stack;
+    // One walk over the running scenes for every kind of renderer. Particle effects in a canvas are
+    // left to the canvas (GatherCanvases), whether or not that canvas is shown.
+    struct Visit {
+        GameObject* object;
+        bool inCanvas;
+    };
+    std::vector<Visit> stack;
     for (Scene* s : World::RunningScenes()) {
-        for (auto it = s->roots().rbegin(); it != s->roots().rend(); ++it) stack.push_back(it->get());
+        for (auto it = s->roots().rbegin(); it != s->roots().rend(); ++it) stack.push_back({it->get(), false});
         while (!stack.empty()) {
-            GameObject* go = stack.back();
+            const Visit visit = stack.back();
             stack.pop_back();
+            GameObject* go = visit.object;
             if (!go->activeInHierarchy()) continue;
+            bool inCanvas = visit.inCanvas;
+            for (auto& c : go->components()) inCanvas |= dynamic_cast<Canvas*>(c.get()) != nullptr;
             for (auto& c : go->components()) {
                 Component* comp = c.get();
                 if (!comp->enabled()) continue;
                 if (auto* m = dynamic_cast<MeshRenderer*>(comp)) m_items.meshes.push_back(m);
                 else if (auto* sr = dynamic_cast<SpriteRenderer*>(comp)) m_items.sprites.push_back(sr);
-                else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) m_items.particles.push_back(ps);
-                else if (auto* lr = dynamic_cast<LineRenderer*>(comp)) m_items.lines.push_back(lr);
+                else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) {
+                    if (!inCanvas) m_items.particles.push_back(ps);
+                } else if (auto* lr = dynamic_cast<LineRenderer*>(comp)) m_items.lines.push_back(lr);
                 else if (auto* lm = dynamic_cast<LineMesh*>(comp)) m_items.lineMeshes.push_back(lm);
             }
             const auto& children = go->children();
-            for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(it->get());
+            for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({it->get(), inCanvas});
+        }
+    }
+}
+
+void GlRenderer::GatherCanvases(const std::vector<Camera*>& cameras, std::vector<std::vector<CanvasItem>>& perCamera,
+                                std::vector<CanvasItem>& overlay) {
+    perCamera.assign(cameras.size(), {});
+    overlay.clear();
+    // The order is that of Canvas::GraphicsInDrawOrder (root canvases in their order, each tree
+    // depth first, an object's components in their order), with the canvases' particle effects
+    // taken at their places in it.
+    struct Visit {
+        GameObject* object;
+        bool hidden;  // below a nested canvas that is switched off
+    };
+    std::vector<Visit> stack;
+    for (Canvas* root : Canvas::RootCanvasesInDrawOrder()) {
+        std::vector<CanvasItem>* out = &overlay;
+        if (Camera* cam = root->eventCamera()) {
+            auto at = std::find(cameras.begin(), cameras.end(), cam);
+            if (at == cameras.end()) continue;
+            out = &perCamera[static_cast<size_t>(at - cameras.begin())];
+        } else if (root->renderMode == RenderMode::WorldSpace) {
+            continue;
+        }
+        const bool depthTest = root->renderMode == RenderMode::WorldSpace;
+        stack.push_back({&root->gameObject(), false});
+        while (!stack.empty()) {
+            const Visit visit = stack.back();
+            stack.pop_back();
+            GameObject* go = visit.object;
+            if (!go->activeInHierarchy()) continue;
+            bool hidden = visit.hidden;
+            for (auto& c : go->components())
+                if (auto* nested = dynamic_cast<Canvas*>(c.get()); nested && !nested->enabled()) hidden = true;
+            if (!hidden) {
+                for (auto& c : go->components()) {
+                    Component* comp = c.get();
+                    if (!comp->enabled()) continue;
+                    if (auto* g = dynamic_cast<Graphic*>(comp)) out->push_back({g, nullptr, depthTest});
+                    else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) out->push_back({nullptr, ps, depthTest});
+                }
+            }
+            const auto& children = go->children();
+            for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({it->get(), hidden});
         }
     }
 }
@@ -296,43 +350,16 @@ void GlRenderer::DrawFrame() {
     Gather();
 
     const std::vector<Camera*> cameras = Camera::allCameras();
-    const std::vector<Graphic*> graphics = Canvas::GraphicsInDrawOrder();
-    // Each graphic goes to the camera that sees its canvas, keeping the draw order.
-    std::vector<std::vector<Graphic*>> perCamera(cameras.size());
-    std::vector<std::vector<bool>> inWorld(cameras.size());
-    std::vector<Graphic*> overlay;
-    std::unordered_map<Canvas*, std::pair<int, bool>> canvasTarget;  // camera index (-1 overlay, -2 none)
-    for (Graphic* g : graphics) {
-        Canvas* c = g->canvas();
-        if (!c) continue;
-        Canvas* root = c->rootCanvas();
-        auto found = canvasTarget.find(root);
-        if (found == canvasTarget.end()) {
-            int target = -1;
-            Camera* cam = root->eventCamera();
-            if (cam) {
-                auto at = std::find(cameras.begin(), cameras.end(), cam);
-                target = at == cameras.end() ? -2 : static_cast<int>(at - cameras.begin());
-            } else if (root->renderMode == RenderMode::WorldSpace) {
-                target = -2;
-            }
-            found = canvasTarget.emplace(root, std::pair{target, root->renderMode == RenderMode::WorldSpace}).first;
-        }
-        const auto [target, world] = found->second;
-        if (target == -1) {
-            overlay.push_back(g);
-        } else if (target >= 0) {
-            perCamera[static_cast<size_t>(target)].push_back(g);
-            inWorld[static_cast<size_t>(target)].push_back(world);
-        }
-    }
-    for (size_t i = 0; i < cameras.size(); ++i) BuildCamera(*cameras[i], perCamera[i], inWorld[i]);
+    std::vector<std::vector<CanvasItem>> perCamera;
+    std::vector<CanvasItem> overlay;
+    GatherCanvases(cameras, perCamera, overlay);
+    for (size_t i = 0; i < cameras.size(); ++i) BuildCamera(*cameras[i], perCamera[i]);
     BuildOverlay(overlay);
     Execute();
     m_drawn = true;
 }
 
-void GlRenderer::BuildCamera(Camera& camera, const std::vector<Graphic*>& ui, const std::vector<bool>& uiInWorld) {
+void GlRenderer::BuildCamera(Camera& camera, const std::vector<CanvasItem>& ui) {
     const Rect r = camera.pixelRect();
     Pass pass;
     pass.x = static_cast<int>(std::lround(r.x));
@@ -364,10 +391,10 @@ void GlRenderer::BuildCamera(Camera& camera, const std::vector<Graphic*>& ui, co
     AddSprites(index);
     AddParticles(index);
     AddLines(index);
-    for (size_t i = 0; i < ui.size(); ++i) AddGraphic(index, *ui[i], uiInWorld[i]);
+    for (const CanvasItem& item : ui) AddCanvasItem(index, item);
 }
 
-void GlRenderer::BuildOverlay(const std::vector<Graphic*>& ui) {
+void GlRenderer::BuildOverlay(const std::vector<CanvasItem>& ui) {
     if (ui.empty()) return;
     Pass pass;
     pass.width = m_width;
@@ -379,7 +406,12 @@ void GlRenderer::BuildOverlay(const std::vector<Graphic*>& ui) {
     pass.up = {0, 1, 0};
     const int index = static_cast<int>(m_passes.size());
     m_passes.push_back(pass);
-    for (Graphic* g : ui) AddGraphic(index, *g, false);
+    for (const CanvasItem& item : ui) AddCanvasItem(index, item);
+}
+
+void GlRenderer::AddCanvasItem(int pass, const CanvasItem& item) {
+    if (item.graphic) AddGraphic(pass, *item.graphic, item.depthTest);
+    else if (item.particles) AddParticleSystem(pass, *item.particles, item.depthTest);
 }
 
 bool GlRenderer::Outside(int pass, const Vec3* points, int count) const {
@@ -631,42 +663,44 @@ void GlRenderer::AddSprites(int pass) {
 }
 
 void GlRenderer::AddParticles(int pass) {
+    for (ParticleSystem* ps : m_items.particles) AddParticleSystem(pass, *ps, true);
+}
+
+void GlRenderer::AddParticleSystem(int pass, ParticleSystem& ps, bool depthTest) {
     const Pass& p = m_passes[static_cast<size_t>(pass)];
-    for (ParticleSystem* ps : m_items.particles) {
-        const auto& particles = ps->particles();
-        if (particles.empty()) continue;
-        Bounds b;
-        float largest = 0;
-        for (const Particle& q : particles) {
-            b.Encapsulate(ps->WorldPosition(q));
-            largest = std::max(largest, q.size);
-        }
-        b = Bounds::FromMinMax(b.min - Vec3::One() * largest, b.max + Vec3::One() * largest);
-        if (Outside(pass, b)) {
-            ++m_stats.culled;
-            continue;
-        }
-        TextureRegion region;
-        Rect uvRect{0, 0, 1, 1};
-        if (ps->sprite) {
-            region = m_textures->Get(ps->sprite->texture());
-            uvRect = ps->sprite->uvRect();
-        } else {
-            region = m_textures->Get(m_dot);
-        }
-        Vec2 uv[4] = {{uvRect.x, uvRect.y},
-                      {uvRect.x, uvRect.y + uvRect.height},
-                      {uvRect.x + uvRect.width, uvRect.y + uvRect.height},
-                      {uvRect.x + uvRect.width, uvRect.y}};
-        for (Vec2& u : uv) u = region.Map(u);
-        // Particles face the camera.
-        for (const Particle& q : particles) {
-            if (q.color.a <= 0) continue;
-            const Vec3 c = ps->WorldPosition(q);
-            const Vec3 r = p.right * (q.size * 0.5f), u = p.up * (q.size * 0.5f);
-            const Vec3 corners[4] = {c - r - u, c - r + u, c + r + u, c + r - u};
-            Quad(pass, true, region, corners, uv, q.color);
-        }
+    const auto& particles = ps.particles();
+    if (particles.empty()) return;
+    Bounds b;
+    float largest = 0;
+    for (const Particle& q : particles) {
+        b.Encapsulate(ps.WorldPosition(q));
+        largest = std::max(largest, q.size);
+    }
+    b = Bounds::FromMinMax(b.min - Vec3::One() * largest, b.max + Vec3::One() * largest);
+    if (Outside(pass, b)) {
+        ++m_stats.culled;
+        return;
+    }
+    TextureRegion region;
+    Rect uvRect{0, 0, 1, 1};
+    if (ps.sprite) {
+        region = m_textures->Get(ps.sprite->texture());
+        uvRect = ps.sprite->uvRect();
+    } else {
+        region = m_textures->Get(m_dot);
+    }
+    Vec2 uv[4] = {{uvRect.x, uvRect.y},
+                  {uvRect.x, uvRect.y + uvRect.height},
+                  {uvRect.x + uvRect.width, uvRect.y + uvRect.height},
+                  {uvRect.x + uvRect.width, uvRect.y}};
+    for (Vec2& u : uv) u = region.Map(u);
+    // Particles face the camera.
+    for (const Particle& q : particles) {
+        if (q.color.a <= 0) continue;
+        const Vec3 c = ps.WorldPosition(q);
+        const Vec3 r = p.right * (q.size * 0.5f), u = p.up * (q.size * 0.5f);
+        const Vec3 corners[4] = {c - r - u, c - r + u, c + r + u, c + r - u};
+        Quad(pass, depthTest, region, corners, uv, q.color);
     }
 }
 

@@ -7,12 +7,18 @@
 //   1. meshes, lit by one fixed directional light and ambient light: opaque ones first, then
 //      transparent ones from back to front
 //   2. world sprites, by sorting order, then from back to front
-//   3. particles (the effect's sprite, or a round soft dot)
+//   3. particles (the effect's sprite, or a round soft dot) of effects that are not in a canvas
 //   4. lines
 //   5. the canvases that camera shows (screen-space-camera and world-space), in draw order
 // and after every camera, the overlay canvases. Sprites, particles, lines and world-space canvases
 // are hidden by meshes in front of them; camera canvases draw over the camera's scene. Sliced and
 // tiled images draw stretched, as simple ones do.
+//
+// A particle effect whose object is in a canvas (a burst in front of a stage's full-screen picture)
+// is part of that canvas: it draws at its place in the canvas's hierarchy, after the graphics before
+// it and under the graphics after it, and not with the world's particles. Its particles keep their
+// sizes in world units (in an overlay canvas those are pixels). They are quads like the graphics
+// around them, so they join those batches when they share an atlas page.
 //
 // Everything 2D is quads on atlas pages, gathered for the whole frame into one vertex buffer and
 // drawn in as few batches as the order allows. What no camera sees is left out before any vertex
@@ -125,7 +131,14 @@ private:
         bool blend = false;        // see-through colour or picture
         float depth = 0;
     };
-    // The renderers of the running scenes, gathered once a frame.
+    // Something a canvas draws, in the canvas's order: a graphic or a particle effect.
+    struct CanvasItem {
+        Graphic* graphic = nullptr;
+        ParticleSystem* particles = nullptr;
+        bool depthTest = false;  // world-space canvases are hidden by meshes in front of them
+    };
+    // The renderers of the running scenes, gathered once a frame. Particle effects in canvases
+    // are not among them: their canvases draw them.
     struct SceneItems {
         std::vector<MeshRenderer*> meshes;
         std::vector<SpriteRenderer*> sprites;
@@ -139,11 +152,17 @@ private:
     bool EnsureFramebuffer(int width, int height);
 
     void Gather();
-    void BuildCamera(Camera& camera, const std::vector<Graphic*>& ui, const std::vector<bool>& uiInWorld);
-    void BuildOverlay(const std::vector<Graphic*>& ui);
+    // What the shown root canvases draw, in draw order, sorted by the camera that sees each canvas
+    // (-1 for overlays; canvases of no running camera are left out).
+    void GatherCanvases(const std::vector<Camera*>& cameras, std::vector<std::vector<CanvasItem>>& perCamera,
+                        std::vector<CanvasItem>& overlay);
+    void BuildCamera(Camera& camera, const std::vector<CanvasItem>& ui);
+    void BuildOverlay(const std::vector<CanvasItem>& ui);
+    void AddCanvasItem(int pass, const CanvasItem& item);
     void AddMeshes(int pass);
     void AddSprites(int pass);
     void AddParticles(int pass);
+    void AddParticleSystem(int pass, ParticleSystem& ps, bool depthTest);
     void AddLines(int pass);
     void AddGraphic(int pass, Graphic& g, bool depthTest);
     void AddImage(int pass, Image& image, bool depthTest);
