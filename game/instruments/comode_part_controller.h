@@ -1,15 +1,19 @@
 #pragma once
-// A commode part, dragged onto its place.
+// A commode part, dragged onto its place. A replacement part (ReplacementPart); it is set without a cue of its own.
 #include "engine/core/event.h"
-#include "game/stage/instrument_base_controller.h"
+#include "game/instruments/replacement_part.h"
 
 namespace game {
 
-class ComodePartController : public InstrumentBaseController {
+class ComodePartController : public ReplacementPart {
 public:
     // Raised once per part when it is set.
     using OperationCompletion = void();
     static inline eng::StaticEvent<> DelegateObject{"ComodePartController.DelegateObject"};
+
+protected:
+    bool PlaysPlacementCue() const override { return false; }
+    void RaiseCompletion() override { DelegateObject.Raise(); }
 };
 
 }  // namespace game
