@@ -2,6 +2,7 @@
 // menu and washroom selection, played headless by the scripts in scripts/ and checked through the
 // trace they write. The content is the real one (the build's content folder and the source's
 // content/), so these runs see what a player sees.
+#include "tests/support/temp_dir.h"
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -33,25 +34,7 @@ const std::vector<std::string> kSources = {
     "Stage6Sound", "Stage7Sound", "Stage8Sound", "DirtCleanerSound", "WaterCleanerSound", "WebCleanerSound",
     "SpraySound", "HarpicCleaner", "FlushSound", "WaterSuction"};
 
-// A fresh folder under the system's temporary folder, removed with everything in it at the end.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "wr-e2e-shell-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-        m_path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
+using testsupport::TempDir;
 
 Json ReadJson(const fs::path& file) {
     std::ifstream in(file);

@@ -5,6 +5,7 @@
 // folder in known colours, data folders in a scratch folder, recording platform services, a fixed
 // clock for file names, a scripted pointer and keyboard, captured log lines and trace records, and a
 // drawing back end that paints what the canvases show as flat rectangles.
+#include "tests/support/temp_dir.h"
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -48,26 +49,7 @@ inline const std::string kColouringStandIn = kFixtures + "/colouring";
 // The clock every test saves under: 5 March 2024, 14:07:09.
 constexpr game::LocalTime kSaveTime{2024, 3, 5, 14, 7, 9};
 
-// A fresh folder under the system's temporary folder, removed with everything in it at the end.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "wr-deco-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-        m_path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return m_path; }
-    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
-
-private:
-    std::filesystem::path m_path;
-};
+using testsupport::TempDir;
 
 // Draws every graphic the canvases show as a flat rectangle (the bounding box of its screen
 // corners) in one colour: the picture's middle pixel for an image with a sprite, else the graphic's

@@ -3,6 +3,7 @@
 // modules, the fixture content folder, data folders in a scratch folder, recording platform
 // services), a scripted pointer and keyboard, captured log lines and trace records, and a drawing
 // back end whose frames are one known colour.
+#include "tests/support/temp_dir.h"
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -36,26 +37,7 @@ namespace menutest {
 constexpr float kStep = 1.0f / 60;
 inline const std::string kFixtures = std::string(WR_SOURCE_DIR) + "/tests/fixtures/game/menu";
 
-// A fresh folder under the system's temporary folder, removed with everything in it at the end.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "wr-menu-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-        m_path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return m_path; }
-    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
-
-private:
-    std::filesystem::path m_path;
-};
+using testsupport::TempDir;
 
 inline void WriteText(const std::filesystem::path& path, const std::string& text) {
     std::filesystem::create_directories(path.parent_path());
