@@ -1,11 +1,13 @@
 // Drawing speed at 1920 x 1080, headless. A 2D clean-up stage (a full-screen washroom picture,
 // 150 images of which 40 turned or scaled and 30 see-through, 200 particles, 20 texts) is timed
 // against a reference frame of 100 plain sprites in the same run: the stage should stay within
-// 2.5 times the reference. Saving a 1080p frame as PNG should take under 150 ms.
+// 2.5 times the reference. Saving a 1080p frame as PNG should take under 150 ms. A colouring page's
+// 4,096 number labels, drawn through the UI at 1280 x 720, should take under 8 ms a frame.
 //
 // Every frame ends with glFinish, so its wall time includes the GPU's work, not just the queueing
 // of it; the CPU column is the main thread's share. Stage images span the same 64 to 192 pixels as
 // the reference sprites, so the ratio compares amounts of elements rather than sizes.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -71,7 +73,9 @@ std::shared_ptr<eng::Picture> Washroom() {
 // One headless window for the program, and a fresh run with the GL back end per benchmark.
 class DrawRun {
 public:
-    DrawRun() {
+    // Frames of another size than 1920 x 1080 resize the window to it, so they are drawn straight
+    // into it as a headless run of that size is.
+    explicit DrawRun(int width = kWidth, int height = kHeight) {
         static std::unique_ptr<eng::GlWindow> window = [] {
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -82,8 +86,10 @@ public:
         }();
         eng::SetLogEcho(false);
         eng::FrameLoop::StartRun(3);
-        eng::Screen::SetSize(kWidth, kHeight);
+        eng::Screen::SetSize(width, height);
         if (!window) return;
+        m_window = window.get();
+        if (width != kWidth || height != kHeight) SDL_SetWindowSize(window->sdlWindow(), width, height);
         std::string error;
         renderer = eng::GlRenderer::Create(*window, error);
         if (renderer) eng::Renderer::Install(renderer.get());
@@ -96,6 +102,7 @@ public:
         eng::FrameLoop::EndRun();
         eng::Renderer::Install(nullptr);
         renderer.reset();
+        if (m_window) SDL_SetWindowSize(m_window->sdlWindow(), kWidth, kHeight);
         eng::SetLogEcho(true);
     }
     bool ok(benchmark::State& state) {
@@ -107,8 +114,16 @@ public:
         eng::gl::Finish();
     }
 
+    // Whether frames go straight into the window (1) or through a framebuffer and a blit (0).
+    double DrawnDirectly() const {
+        return m_window && m_window->drawableSize() == eng::PixelSize{eng::Screen::width(), eng::Screen::height()};
+    }
+
     std::unique_ptr<eng::GlRenderer> renderer;
     eng::GameObject* camera = nullptr;
+
+private:
+    eng::GlWindow* m_window = nullptr;
 };
 
 void ReportStats(benchmark::State& state, const eng::GlRenderer& r) {
@@ -211,6 +226,42 @@ void BM_CleanUpStage(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CleanUpStage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A colouring page: 64 x 64 cells of 16 canvas units, each with its number ("1" to "99") in 12-unit
+// type, on a camera canvas of the 1920 x 1080 reference drawn at 1280 x 720 (8-pixel digits).
+void BM_NumberLabels4096At1280x720(benchmark::State& state) {
+    DrawRun run(1280, 720);
+    if (!run.ok(state)) return;
+    eng::GameObject* canvasObject = eng::World::Create("Canvas", nullptr, true);
+    auto* canvas = canvasObject->AddComponent<eng::Canvas>();
+    canvas->renderMode = eng::RenderMode::ScreenSpaceCamera;
+    canvas->renderCamera = eng::Camera::main();
+    canvas->planeDistance = 5;
+    canvas->UpdateLayout();
+    constexpr int kSide = 64;
+    constexpr float kCell = 16;
+    for (int i = 0; i < kSide * kSide; ++i) {
+        eng::GameObject* go = eng::World::Create("Label", canvasObject, true);
+        eng::RectTransform* rt = go->rectTransform();
+        rt->SetSizeDelta({kCell, kCell});
+        rt->SetAnchoredPosition({(static_cast<float>(i % kSide) - kSide / 2 + 0.5f) * kCell,
+                                 (static_cast<float>(i / kSide) - kSide / 2 + 0.5f) * kCell});
+        auto* text = go->AddComponent<eng::Text>();
+        text->text = std::to_string(1 + i % 99);
+        text->fontSize = 12;
+        text->alignment = eng::TextAnchor::MiddleCenter;
+        text->color = {1, 1, 1, 1};
+    }
+    run.Frame();
+    for (auto _ : state) run.Frame();
+    ReportStats(state, *run.renderer);
+    state.counters["direct"] = run.DrawnDirectly();
+    if (const char* path = std::getenv("WR_BENCH_LABELS_PNG")) {
+        std::string error;
+        eng::SaveLastFrame(path, error);
+    }
+}
+BENCHMARK(BM_NumberLabels4096At1280x720)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Screenshot1080pSavedAsPng(benchmark::State& state) {
     DrawRun run;

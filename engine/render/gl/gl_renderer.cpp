@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -178,18 +179,21 @@ bool GlRenderer::Init(ShaderDialect dialect, std::string& error) {
     m_textures = std::make_unique<TextureCache>();
     m_dot = MakeDot();
 
-    gl::GenVertexArrays(1, &m_quadVao);
-    gl::GenBuffers(1, &m_quadVbo);
     gl::GenBuffers(1, &m_quadIbo);
-    gl::BindVertexArray(m_quadVao);
-    gl::BindBuffer(GL_ARRAY_BUFFER, m_quadVbo);
-    gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_quadIbo);
-    gl::EnableVertexAttribArray(0);
-    gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, x)));
-    gl::EnableVertexAttribArray(1);
-    gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, u)));
-    gl::EnableVertexAttribArray(2);
-    gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, r)));
+    for (QuadBuffer& b : m_quadBuffers) {
+        gl::GenVertexArrays(1, &b.vao);
+        gl::GenBuffers(1, &b.vbo);
+        gl::BindVertexArray(b.vao);
+        gl::BindBuffer(GL_ARRAY_BUFFER, b.vbo);
+        gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_quadIbo);
+        gl::EnableVertexAttribArray(0);
+        gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, x)));
+        gl::EnableVertexAttribArray(1);
+        gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, u)));
+        gl::EnableVertexAttribArray(2);
+        gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex2D),
+                                reinterpret_cast<void*>(offsetof(Vertex2D, r)));
+    }
     gl::BindVertexArray(0);
 
     gl::GenFramebuffers(1, &m_fbo);
@@ -209,8 +213,10 @@ void GlRenderer::FreeMesh(GpuMesh& g) {
 GlRenderer::~GlRenderer() {
     for (auto& [key, g] : m_meshes) FreeMesh(g);
     for (auto& [key, g] : m_deformed) FreeMesh(g);
-    gl::DeleteVertexArrays(1, &m_quadVao);
-    gl::DeleteBuffers(1, &m_quadVbo);
+    for (QuadBuffer& b : m_quadBuffers) {
+        gl::DeleteVertexArrays(1, &b.vao);
+        gl::DeleteBuffers(1, &b.vbo);
+    }
     gl::DeleteBuffers(1, &m_quadIbo);
     gl::DeleteFramebuffers(1, &m_fbo);
     gl::DeleteRenderbuffers(1, &m_colorBuffer);
@@ -258,85 +264,133 @@ void GlRenderer::BeginFrame(int width, int height) {
 // ---------------------------------------------------------------------------------------------
 // Gathering what to draw
 
+GlRenderer::ComponentKind GlRenderer::KindOf(const Component& c) {
+    const std::type_info* type = &typeid(c);
+    if (auto found = m_kinds.find(type); found != m_kinds.end()) return found->second;
+    ComponentKind kind = ComponentKind::Other;
+    if (dynamic_cast<const Camera*>(&c)) kind = ComponentKind::Camera;
+    else if (dynamic_cast<const MeshRenderer*>(&c)) kind = ComponentKind::Mesh;
+    else if (dynamic_cast<const SpriteRenderer*>(&c)) kind = ComponentKind::Sprite;
+    else if (dynamic_cast<const ParticleSystem*>(&c)) kind = ComponentKind::Particles;
+    else if (dynamic_cast<const LineRenderer*>(&c)) kind = ComponentKind::Line;
+    else if (dynamic_cast<const LineMesh*>(&c)) kind = ComponentKind::LineMesh;
+    else if (dynamic_cast<const Canvas*>(&c)) kind = ComponentKind::Canvas;
+    else if (dynamic_cast<const Image*>(&c)) kind = ComponentKind::Image;
+    else if (dynamic_cast<const RawImage*>(&c)) kind = ComponentKind::RawImage;
+    else if (dynamic_cast<const Text*>(&c)) kind = ComponentKind::Text;
+    else if (dynamic_cast<const Graphic*>(&c)) kind = ComponentKind::Graphic;
+    m_kinds.emplace(type, kind);
+    return kind;
+}
+
 void GlRenderer::Gather() {
+    m_items.cameras.clear();
     m_items.meshes.clear();
     m_items.sprites.clear();
     m_items.particles.clear();
     m_items.lines.clear();
     m_items.lineMeshes.clear();
-    // One walk over the running scenes for every kind of renderer. Particle effects in a canvas are
-    // left to the canvas (GatherCanvases), whether or not that canvas is shown.
+    m_items.canvasCount = 0;
+    // A canvas's graphics and particle effects are taken in the order Canvas::GraphicsInDrawOrder
+    // gives (each tree depth first, an object's components in their order). Particle effects in a
+    // canvas are left to it, whether or not it is shown.
+    constexpr int kOutside = -1, kNotShown = -2;
     struct Visit {
         GameObject* object;
-        bool inCanvas;
-    };
-    std::vector<Visit> stack;
-    for (Scene* s : World::RunningScenes()) {
-        for (auto it = s->roots().rbegin(); it != s->roots().rend(); ++it) stack.push_back({it->get(), false});
-        while (!stack.empty()) {
-            const Visit visit = stack.back();
-            stack.pop_back();
-            GameObject* go = visit.object;
-            if (!go->activeInHierarchy()) continue;
-            bool inCanvas = visit.inCanvas;
-            for (auto& c : go->components()) inCanvas |= dynamic_cast<Canvas*>(c.get()) != nullptr;
-            for (auto& c : go->components()) {
-                Component* comp = c.get();
-                if (!comp->enabled()) continue;
-                if (auto* m = dynamic_cast<MeshRenderer*>(comp)) m_items.meshes.push_back(m);
-                else if (auto* sr = dynamic_cast<SpriteRenderer*>(comp)) m_items.sprites.push_back(sr);
-                else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) {
-                    if (!inCanvas) m_items.particles.push_back(ps);
-                } else if (auto* lr = dynamic_cast<LineRenderer*>(comp)) m_items.lines.push_back(lr);
-                else if (auto* lm = dynamic_cast<LineMesh*>(comp)) m_items.lineMeshes.push_back(lm);
-            }
-            const auto& children = go->children();
-            for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({it->get(), inCanvas});
-        }
-    }
-}
-
-void GlRenderer::GatherCanvases(const std::vector<Camera*>& cameras, std::vector<std::vector<CanvasItem>>& perCamera,
-                                std::vector<CanvasItem>& overlay) {
-    perCamera.assign(cameras.size(), {});
-    overlay.clear();
-    // The order is that of Canvas::GraphicsInDrawOrder (root canvases in their order, each tree
-    // depth first, an object's components in their order), with the canvases' particle effects
-    // taken at their places in it.
-    struct Visit {
-        GameObject* object;
+        int canvas;   // the shown root canvas (index into m_items.canvases), kOutside or kNotShown
         bool hidden;  // below a nested canvas that is switched off
     };
     std::vector<Visit> stack;
-    for (Canvas* root : Canvas::RootCanvasesInDrawOrder()) {
-        std::vector<CanvasItem>* out = &overlay;
-        if (Camera* cam = root->eventCamera()) {
-            auto at = std::find(cameras.begin(), cameras.end(), cam);
-            if (at == cameras.end()) continue;
-            out = &perCamera[static_cast<size_t>(at - cameras.begin())];
-        } else if (root->renderMode == RenderMode::WorldSpace) {
-            continue;
-        }
-        const bool depthTest = root->renderMode == RenderMode::WorldSpace;
-        stack.push_back({&root->gameObject(), false});
+    for (Scene* s : World::RunningScenes()) {
+        for (auto it = s->roots().rbegin(); it != s->roots().rend(); ++it) stack.push_back({it->get(), kOutside, false});
         while (!stack.empty()) {
             const Visit visit = stack.back();
             stack.pop_back();
             GameObject* go = visit.object;
             if (!go->activeInHierarchy()) continue;
+            int canvas = visit.canvas;
             bool hidden = visit.hidden;
-            for (auto& c : go->components())
-                if (auto* nested = dynamic_cast<Canvas*>(c.get()); nested && !nested->enabled()) hidden = true;
-            if (!hidden) {
-                for (auto& c : go->components()) {
-                    Component* comp = c.get();
-                    if (!comp->enabled()) continue;
-                    if (auto* g = dynamic_cast<Graphic*>(comp)) out->push_back({g, nullptr, depthTest});
-                    else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) out->push_back({nullptr, ps, depthTest});
+            // An object's first canvas is the one that counts, as for Canvas::rootCanvas.
+            for (auto& c : go->components()) {
+                if (KindOf(*c) != ComponentKind::Canvas) continue;
+                auto* cv = static_cast<Canvas*>(c.get());
+                if (canvas != kOutside) {
+                    hidden |= !cv->enabled();
+                } else if (!cv->enabled()) {
+                    canvas = kNotShown;
+                } else {
+                    if (m_items.canvasCount == m_items.canvases.size()) m_items.canvases.emplace_back();
+                    CanvasDraw& draw = m_items.canvases[m_items.canvasCount];
+                    draw.canvas = cv;
+                    draw.items.clear();
+                    canvas = static_cast<int>(m_items.canvasCount++);
+                }
+                break;
+            }
+            const bool drawnInCanvas = canvas >= 0 && !hidden;
+            for (auto& c : go->components()) {
+                Component* comp = c.get();
+                if (!comp->enabled()) continue;
+                const ComponentKind kind = KindOf(*comp);
+                switch (kind) {
+                    case ComponentKind::Camera: m_items.cameras.push_back(static_cast<Camera*>(comp)); break;
+                    case ComponentKind::Mesh: m_items.meshes.push_back(static_cast<MeshRenderer*>(comp)); break;
+                    case ComponentKind::Sprite: m_items.sprites.push_back(static_cast<SpriteRenderer*>(comp)); break;
+                    case ComponentKind::Line: m_items.lines.push_back(static_cast<LineRenderer*>(comp)); break;
+                    case ComponentKind::LineMesh: m_items.lineMeshes.push_back(static_cast<LineMesh*>(comp)); break;
+                    case ComponentKind::Particles:
+                        if (canvas == kOutside) m_items.particles.push_back(static_cast<ParticleSystem*>(comp));
+                        else if (drawnInCanvas) m_items.canvases[static_cast<size_t>(canvas)].items.push_back({comp, kind});
+                        break;
+                    case ComponentKind::Image:
+                    case ComponentKind::RawImage:
+                    case ComponentKind::Text:
+                    case ComponentKind::Graphic:
+                        if (drawnInCanvas) m_items.canvases[static_cast<size_t>(canvas)].items.push_back({comp, kind});
+                        break;
+                    case ComponentKind::Canvas:
+                    case ComponentKind::Other: break;
                 }
             }
             const auto& children = go->children();
-            for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({it->get(), hidden});
+            for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({it->get(), canvas, hidden});
+        }
+    }
+    std::stable_sort(m_items.cameras.begin(), m_items.cameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+}
+
+void GlRenderer::SortCanvases(std::vector<std::vector<const CanvasDraw*>>& perCamera,
+                              std::vector<const CanvasDraw*>& overlay) {
+    const std::vector<Camera*>& cameras = m_items.cameras;
+    perCamera.assign(cameras.size(), {});
+    overlay.clear();
+    // The order of Canvas::RootCanvasesInDrawOrder: scene order (the walk's), then by sorting
+    // order and the depth of the camera that sees each canvas. The camera is looked up once per
+    // canvas (a world-space canvas without one looks for the main camera).
+    struct Entry {
+        const CanvasDraw* draw;
+        Camera* camera;
+        float depth;
+    };
+    std::vector<Entry> order;
+    for (size_t i = 0; i < m_items.canvasCount; ++i) {
+        const CanvasDraw& draw = m_items.canvases[i];
+        if (draw.items.empty()) continue;
+        Camera* cam = draw.canvas->eventCamera();
+        order.push_back({&draw, cam, cam ? cam->depth : std::numeric_limits<float>::infinity()});
+    }
+    std::stable_sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
+        if (a.draw->canvas->sortingOrder != b.draw->canvas->sortingOrder)
+            return a.draw->canvas->sortingOrder < b.draw->canvas->sortingOrder;
+        return a.depth < b.depth;
+    });
+    for (const Entry& e : order) {
+        if (e.camera) {
+            auto seen = std::find(cameras.begin(), cameras.end(), e.camera);
+            if (seen != cameras.end()) perCamera[static_cast<size_t>(seen - cameras.begin())].push_back(e.draw);
+        } else if (e.draw->canvas->renderMode != RenderMode::WorldSpace) {
+            overlay.push_back(e.draw);
         }
     }
 }
@@ -349,17 +403,16 @@ void GlRenderer::DrawFrame() {
     m_stats = {};
     Gather();
 
-    const std::vector<Camera*> cameras = Camera::allCameras();
-    std::vector<std::vector<CanvasItem>> perCamera;
-    std::vector<CanvasItem> overlay;
-    GatherCanvases(cameras, perCamera, overlay);
-    for (size_t i = 0; i < cameras.size(); ++i) BuildCamera(*cameras[i], perCamera[i]);
+    std::vector<std::vector<const CanvasDraw*>> perCamera;
+    std::vector<const CanvasDraw*> overlay;
+    SortCanvases(perCamera, overlay);
+    for (size_t i = 0; i < m_items.cameras.size(); ++i) BuildCamera(*m_items.cameras[i], perCamera[i]);
     BuildOverlay(overlay);
     Execute();
     m_drawn = true;
 }
 
-void GlRenderer::BuildCamera(Camera& camera, const std::vector<CanvasItem>& ui) {
+void GlRenderer::BuildCamera(Camera& camera, const std::vector<const CanvasDraw*>& canvases) {
     const Rect r = camera.pixelRect();
     Pass pass;
     pass.x = static_cast<int>(std::lround(r.x));
@@ -391,11 +444,11 @@ void GlRenderer::BuildCamera(Camera& camera, const std::vector<CanvasItem>& ui) 
     AddSprites(index);
     AddParticles(index);
     AddLines(index);
-    for (const CanvasItem& item : ui) AddCanvasItem(index, item);
+    for (const CanvasDraw* canvas : canvases) AddCanvas(index, *canvas);
 }
 
-void GlRenderer::BuildOverlay(const std::vector<CanvasItem>& ui) {
-    if (ui.empty()) return;
+void GlRenderer::BuildOverlay(const std::vector<const CanvasDraw*>& canvases) {
+    if (canvases.empty()) return;
     Pass pass;
     pass.width = m_width;
     pass.height = m_height;
@@ -406,12 +459,26 @@ void GlRenderer::BuildOverlay(const std::vector<CanvasItem>& ui) {
     pass.up = {0, 1, 0};
     const int index = static_cast<int>(m_passes.size());
     m_passes.push_back(pass);
-    for (const CanvasItem& item : ui) AddCanvasItem(index, item);
+    for (const CanvasDraw* canvas : canvases) AddCanvas(index, *canvas);
 }
 
-void GlRenderer::AddCanvasItem(int pass, const CanvasItem& item) {
-    if (item.graphic) AddGraphic(pass, *item.graphic, item.depthTest);
-    else if (item.particles) AddParticleSystem(pass, *item.particles, item.depthTest);
+void GlRenderer::AddCanvas(int pass, const CanvasDraw& canvas) {
+    // World-space canvases are hidden by meshes in front of them.
+    const bool depthTest = canvas.canvas->renderMode == RenderMode::WorldSpace;
+    for (const CanvasItem& item : canvas.items) {
+        if (item.kind == ComponentKind::Particles) {
+            AddParticleSystem(pass, *static_cast<ParticleSystem*>(item.component), depthTest);
+            continue;
+        }
+        const Graphic& g = *static_cast<Graphic*>(item.component);
+        if (g.color.a <= 0 || !g.rectTransform()) continue;
+        switch (item.kind) {
+            case ComponentKind::Image: AddImage(pass, *static_cast<Image*>(item.component), depthTest); break;
+            case ComponentKind::RawImage: AddRawImage(pass, *static_cast<RawImage*>(item.component), depthTest); break;
+            case ComponentKind::Text: AddText(pass, *static_cast<Text*>(item.component), depthTest); break;
+            default: break;
+        }
+    }
 }
 
 bool GlRenderer::Outside(int pass, const Vec3* points, int count) const {
@@ -760,13 +827,6 @@ void GlRenderer::AddLines(int pass) {
 // ---------------------------------------------------------------------------------------------
 // UI
 
-void GlRenderer::AddGraphic(int pass, Graphic& g, bool depthTest) {
-    if (g.color.a <= 0 || !g.rectTransform()) return;
-    if (auto* image = dynamic_cast<Image*>(&g)) AddImage(pass, *image, depthTest);
-    else if (auto* raw = dynamic_cast<RawImage*>(&g)) AddRawImage(pass, *raw, depthTest);
-    else if (auto* text = dynamic_cast<Text*>(&g)) AddText(pass, *text, depthTest);
-}
-
 void GlRenderer::AddImage(int pass, Image& image, bool depthTest) {
     RectTransform& rt = *image.rectTransform();
     const Rect local = rt.rect();
@@ -837,7 +897,10 @@ void GlRenderer::AddText(int pass, Text& text, bool depthTest) {
     const TextLayout& layout =
         system.Layout(text.text, text.font, text.fontSize, text.alignment, text.lineSpacing, {local.width, local.height});
     if (layout.quads.empty()) return;
-    auto toWorld = [&](float x, float y) { return m.MultiplyPoint3x4({local.x + x, local.y + y, 0}); };
+    // The rectangle's plane in the world: a glyph corner is its origin plus the two axes scaled.
+    const Vec3 origin = m.MultiplyPoint3x4({local.x, local.y, 0});
+    const Vec3 axisX = m.MultiplyVector({1, 0, 0}), axisY = m.MultiplyVector({0, 1, 0});
+    auto toWorld = [&](float x, float y) { return origin + axisX * x + axisY * y; };
     const Rect b = layout.bounds;
     const Vec3 box[4] = {toWorld(b.x, b.y), toWorld(b.x, b.y + b.height), toWorld(b.x + b.width, b.y + b.height),
                          toWorld(b.x + b.width, b.y)};
@@ -869,6 +932,7 @@ void GlRenderer::AddText(int pass, Text& text, bool depthTest) {
 void GlRenderer::Execute() {
     gl::BindFramebuffer(GL_FRAMEBUFFER, m_target);
     const uint32_t quads = static_cast<uint32_t>(m_vertices.size() / 4);
+    QuadBuffer& buffer = m_quadBuffers[m_quadBuffer];
     if (quads > 0) {
         if (quads > m_indexQuads) {
             uint32_t capacity = std::max<uint32_t>(m_indexQuads * 2, 4096);
@@ -884,16 +948,17 @@ void GlRenderer::Execute() {
                 i[4] = v + 2;
                 i[5] = v + 3;
             }
-            gl::BindVertexArray(m_quadVao);
+            gl::BindVertexArray(buffer.vao);
             gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
                            indices.data(), GL_STATIC_DRAW);
             m_indexQuads = capacity;
         }
         const size_t bytes = m_vertices.size() * sizeof(Vertex2D);
-        gl::BindBuffer(GL_ARRAY_BUFFER, m_quadVbo);
-        // A fresh store each frame, so the driver need not wait for last frame's draws.
-        if (bytes > m_quadVboBytes) m_quadVboBytes = std::max(bytes, m_quadVboBytes * 2);
-        gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_quadVboBytes), nullptr, GL_STREAM_DRAW);
+        gl::BindBuffer(GL_ARRAY_BUFFER, buffer.vbo);
+        if (bytes > buffer.bytes) {
+            buffer.bytes = std::max(bytes, buffer.bytes * 2);
+            gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(buffer.bytes), nullptr, GL_STREAM_DRAW);
+        }
         gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m_vertices.data());
     }
 
@@ -943,7 +1008,7 @@ void GlRenderer::Execute() {
                 if (program != m_quadProgram.id()) {
                     program = m_quadProgram.id();
                     gl::UseProgram(program);
-                    gl::BindVertexArray(m_quadVao);
+                    gl::BindVertexArray(buffer.vao);
                     quadMatrixSet = false;
                 }
                 if (!quadMatrixSet) {
@@ -999,6 +1064,7 @@ void GlRenderer::Execute() {
     gl::UseProgram(0);
     gl::Disable(GL_SCISSOR_TEST);
     gl::DepthMask(GL_TRUE);
+    if (quads > 0) m_quadBuffer = (m_quadBuffer + 1) % kQuadBuffers;
     gl::CheckErrors("drawing a frame");
 }
 

@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -41,6 +42,8 @@
 namespace eng {
 
 class Camera;
+class Canvas;
+class Component;
 class Graphic;
 class GlWindow;
 class Image;
@@ -131,40 +134,52 @@ private:
         bool blend = false;        // see-through colour or picture
         float depth = 0;
     };
+    // What the renderer makes of a component, found once per component type (dynamic casts that
+    // fail cost a comparison of type names each, and a frame looks at every component).
+    enum class ComponentKind : uint8_t {
+        Other, Camera, Mesh, Sprite, Particles, Line, LineMesh, Canvas, Image, RawImage, Text, Graphic
+    };
     // Something a canvas draws, in the canvas's order: a graphic or a particle effect.
     struct CanvasItem {
-        Graphic* graphic = nullptr;
-        ParticleSystem* particles = nullptr;
-        bool depthTest = false;  // world-space canvases are hidden by meshes in front of them
+        Component* component = nullptr;
+        ComponentKind kind = ComponentKind::Other;
+    };
+    // A shown root canvas and what it draws.
+    struct CanvasDraw {
+        Canvas* canvas = nullptr;
+        std::vector<CanvasItem> items;
     };
     // The renderers of the running scenes, gathered once a frame. Particle effects in canvases
     // are not among them: their canvases draw them.
     struct SceneItems {
+        std::vector<Camera*> cameras;  // enabled ones, by depth (as Camera::allCameras)
         std::vector<MeshRenderer*> meshes;
         std::vector<SpriteRenderer*> sprites;
         std::vector<ParticleSystem*> particles;
         std::vector<LineRenderer*> lines;
         std::vector<LineMesh*> lineMeshes;
+        std::vector<CanvasDraw> canvases;  // in scene order; the first `canvasCount` are this frame's
+        size_t canvasCount = 0;
     };
 
     explicit GlRenderer(GlWindow& window) : m_window(window) {}
     bool Init(ShaderDialect dialect, std::string& error);
     bool EnsureFramebuffer(int width, int height);
 
+    ComponentKind KindOf(const Component& c);
+    // One walk over the running scenes for every kind of renderer and every shown canvas.
     void Gather();
-    // What the shown root canvases draw, in draw order, sorted by the camera that sees each canvas
-    // (-1 for overlays; canvases of no running camera are left out).
-    void GatherCanvases(const std::vector<Camera*>& cameras, std::vector<std::vector<CanvasItem>>& perCamera,
-                        std::vector<CanvasItem>& overlay);
-    void BuildCamera(Camera& camera, const std::vector<CanvasItem>& ui);
-    void BuildOverlay(const std::vector<CanvasItem>& ui);
-    void AddCanvasItem(int pass, const CanvasItem& item);
+    // One list of canvas draws per camera (by index in m_items.cameras) and one of overlays, each
+    // in draw order; canvases seen by no running camera are left out.
+    void SortCanvases(std::vector<std::vector<const CanvasDraw*>>& perCamera, std::vector<const CanvasDraw*>& overlay);
+    void BuildCamera(Camera& camera, const std::vector<const CanvasDraw*>& canvases);
+    void BuildOverlay(const std::vector<const CanvasDraw*>& canvases);
+    void AddCanvas(int pass, const CanvasDraw& canvas);
     void AddMeshes(int pass);
     void AddSprites(int pass);
     void AddParticles(int pass);
     void AddParticleSystem(int pass, ParticleSystem& ps, bool depthTest);
     void AddLines(int pass);
-    void AddGraphic(int pass, Graphic& g, bool depthTest);
     void AddImage(int pass, Image& image, bool depthTest);
     void AddRawImage(int pass, RawImage& image, bool depthTest);
     void AddText(int pass, Text& text, bool depthTest);
@@ -189,8 +204,17 @@ private:
     GlProgram m_meshProgram;
     GLint m_quadViewProjection = -1;
     GLint m_meshModel = -1, m_meshViewProjection = -1, m_meshNormalMatrix = -1, m_meshColor = -1;
-    GLuint m_quadVao = 0, m_quadVbo = 0, m_quadIbo = 0;
-    size_t m_quadVboBytes = 0;
+    // Frames take turns with the vertex buffers and write into their stores in place: no frame
+    // writes where the frame before is still being drawn from, and no store is made anew each frame
+    // (which costs a software driver fresh pages). The index buffer is shared.
+    static constexpr int kQuadBuffers = 3;
+    struct QuadBuffer {
+        GLuint vao = 0, vbo = 0;
+        size_t bytes = 0;
+    };
+    QuadBuffer m_quadBuffers[kQuadBuffers];
+    int m_quadBuffer = 0;  // the one this frame draws from
+    GLuint m_quadIbo = 0;
     uint32_t m_indexQuads = 0;  // quads the index buffer covers
     GLuint m_fbo = 0, m_colorBuffer = 0, m_depthBuffer = 0;
     int m_fboWidth = 0, m_fboHeight = 0;
@@ -202,6 +226,7 @@ private:
     std::shared_ptr<Picture> m_dot;  // particles without a sprite
 
     SceneItems m_items;
+    std::unordered_map<const std::type_info*, ComponentKind> m_kinds;
     std::vector<Pass> m_passes;
     std::vector<Command> m_commands;
     std::vector<Vertex2D> m_vertices;

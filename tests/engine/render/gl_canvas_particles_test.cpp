@@ -1,6 +1,7 @@
 // Particle effects inside canvases draw as part of the canvas, at their place in its hierarchy: in
 // front of the graphics before them (a full-screen picture of a stage) and under the graphics after
-// them, and not a second time with the world's particles.
+// them, and not a second time with the world's particles. Canvases draw in their sorting order, and
+// a nested canvas that is switched off hides what is in it.
 #include <gtest/gtest.h>
 
 #include "engine/render/particle_system.h"
@@ -83,6 +84,36 @@ TEST_F(GlCanvasParticles, BurstInACanvasDrawsInFrontOfTheGraphicsBeforeItAndUnde
         eng::World::Destroy(&canvas->gameObject());
         Step();
     }
+}
+
+TEST_F(GlCanvasParticles, CanvasesDrawInSortingOrderAndASwitchedOffNestedCanvasHidesItsContents) {
+    MakeCamera();
+    eng::Canvas* first = MakeCanvas();
+    first->sortingOrder = 1;
+    MakeElement(first, {100, 90}, {60, 60}, {1, 0, 0, 1});
+    eng::Canvas* second = MakeCanvas();
+    MakeElement(second, {120, 90}, {60, 60}, {0, 0, 1, 1});
+    eng::GameObject* inner = eng::World::Create("Inner", &second->gameObject(), true);
+    inner->rectTransform()->SetAnchorMin({0, 0});
+    inner->rectTransform()->SetAnchorMax({1, 1});
+    inner->rectTransform()->SetSizeDelta({0, 0});
+    eng::Canvas* nested = inner->AddComponent<eng::Canvas>();
+    eng::GameObject* dot = eng::World::Create("Dot", inner, true);
+    dot->rectTransform()->SetAnchorMin({0, 0});
+    dot->rectTransform()->SetAnchorMax({0, 0});
+    dot->rectTransform()->SetSizeDelta({20, 20});
+    dot->rectTransform()->SetAnchoredPosition({250, 90});
+    dot->AddComponent<eng::Image>();
+    Step();
+    EXPECT_COLOR_NEAR(Pixel(110, 90), kRed, 2);  // the canvas of the higher order is on top
+    EXPECT_COLOR_NEAR(Pixel(250, 90), kWhite, 2);
+
+    second->sortingOrder = 2;
+    nested->SetEnabled(false);
+    Step();
+    EXPECT_COLOR_NEAR(Pixel(110, 90), kBlue, 2);
+    EXPECT_COLOR_NEAR(Pixel(250, 90), kBlack, 2);
+    EXPECT_EQ(renderer->lastFrameStats().quads, 2);
 }
 
 }  // namespace
