@@ -241,9 +241,11 @@ const PlayedRun& Selection() {
 TEST(WashroomSelection, PlayLeadsThereThroughTheChanger) {
     const PlayedRun& run = Selection();
     ASSERT_EQ(run.status, 0) << run.Trace();
+    // Two visits: before the back key and after playing again.
     const auto records = run.SceneRecords("WashroomSelection");
-    ASSERT_EQ(records.size(), 2u) << run.Trace();
+    ASSERT_EQ(records.size(), 4u) << run.Trace();
     EXPECT_EQ(records[0]["via"], "changer");
+    EXPECT_EQ(records[2]["via"], "changer");
     const auto clicks = run.Sounds("ClickSound", "play");
     ASSERT_FALSE(clicks.empty());
     EXPECT_LE(Time(clicks[0]), Time(records[0])) << "the play button's click comes with the request";
@@ -256,8 +258,9 @@ TEST(WashroomSelection, ALockedWashroomLoadsNothingAndTheFirstOneAsksForItsStage
     EXPECT_EQ(run.Dumps("@Canvas/Washrooms/Washroom1/Lock").at(0)["active"], false);
     EXPECT_EQ(run.Dumps("@Canvas/Washrooms/Washroom2/Lock").at(0)["active"], true);
 
-    // Clicks: play, washroom 1, the back key; the locked washroom gives none.
-    EXPECT_EQ(run.Sounds("ClickSound", "play").size(), 3u) << run.Trace();
+    // Clicks: play, the back key, play, "no" on the rating prompt of the second visit, washroom 1;
+    // the locked washroom gives none.
+    EXPECT_EQ(run.Sounds("ClickSound", "play").size(), 5u) << run.Trace();
     EXPECT_TRUE(run.SceneRecords("Washroom2CleanUp").empty()) << run.Trace();
     EXPECT_TRUE(run.Logs("error", "Washroom2CleanUp").empty()) << run.Trace();
     ExpectChangeAskedFor(run, "Washroom1CleanUp");
