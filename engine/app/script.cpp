@@ -124,7 +124,7 @@ bool ScriptRunner::Load(const Json& steps, std::string& error) {
             s->kind = StepKind::Frames;
             if (!num("frames", d) || d < 1 || d != std::floor(d) || d > 1e7) return bad("\"frames\" takes a whole number");
             s->frames = static_cast<int>(d);
-        } else if (j.contains("until")) {
+        } else if (j.contains("until") && !j.contains("steer")) {
             s->kind = StepKind::Until;
             if (!j["until"].is_object() || j["until"].empty()) return bad("\"until\" takes an object of trace fields");
             s->fields = j["until"];

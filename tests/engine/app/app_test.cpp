@@ -137,6 +137,19 @@ TEST(ScriptedRun, AFailingStepWritesAScriptRecordAndExitsWithThree) {
     }
 }
 
+TEST(ScriptedRun, ASteerEndedByARecordIsReadAsASteer) {
+    RunResult r = RunScript(Json::parse(R"([
+        {"press": [100, 100]},
+        {"steer": "@Canvas/Bye", "to": "@Canvas/Hello", "until": {"type": "log", "text": "clicked hello"}, "timeout": 0.5},
+        {"frames": 1}
+    ])"));
+    // Steering never releases, so the click cannot come and the step times out; its error says
+    // it was steering, not a plain wait for a record.
+    auto s = r.Of("script");
+    ASSERT_EQ(s.size(), 1u) << r.All();
+    EXPECT_NE(s[0]["error"].get<std::string>().find("steering"), std::string::npos) << s[0].dump();
+}
+
 TEST(ScriptedRun, TimeoutHappensOnTheRightFrame) {
     RunResult r = RunScript(Json::parse(R"([{"wait": 0.5}, {"until": {"type": "never"}, "timeout": 0.25}])"));
     auto s = r.Of("script");
