@@ -29,6 +29,7 @@
 #include "engine/render/png_codec.h"
 #include "game/decoration/picture_files.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/trace_records.h"
 
 namespace {
 
@@ -52,52 +53,18 @@ const std::string kMask = "DecorationController.MaskingImage";
 const std::vector<std::string> kRoundButtons = {"Home", "ColourByNumber", "Save", "Share", "Next"};
 const std::vector<std::string> kButtonArt = {"home", "colour_by_number", "save", "share", "next"};
 
-struct PlayedRun {
+struct PlayedRun : testsupport::TraceRecords {
     int status = -1;
-    std::vector<Json> records;
     std::vector<eng::RecordingGallery::Saved> saved;
     // The gallery names of the seconds just before and just after the run.
     std::string namedBefore, namedAfter;
     // The frames the script wrote, by file name.
     std::map<std::string, std::shared_ptr<eng::Picture>> shots;
 
-    std::vector<Json> Of(const std::string& type) const {
-        std::vector<Json> out;
-        for (const Json& r : records)
-            if (r["type"] == type) out.push_back(r);
-        return out;
-    }
-    std::vector<Json> Dumps(const std::string& selector) const {
-        std::vector<Json> out;
-        for (const Json& r : Of("dump"))
-            if (r["selector"] == selector) out.push_back(r);
-        return out;
-    }
-    int Plays(const std::string& source) const {
-        int n = 0;
-        for (const Json& r : Of("sound")) n += r["source"] == source && r["action"] == "play";
-        return n;
-    }
-    std::vector<Json> Problems() const {
-        std::vector<Json> out;
-        for (const Json& r : Of("log"))
-            if (r["level"] != "info") out.push_back(r);
-        return out;
-    }
-    std::string Trace() const {
-        std::string out;
-        for (const Json& r : records)
-            if (r["type"] != "sound") out += r.dump() + "\n";
-        return out;
-    }
+    int Plays(const std::string& source) const { return static_cast<int>(Sounds(source, "play").size()); }
 };
 
-Json ReadJson(const fs::path& file) {
-    std::ifstream in(file);
-    Json j = Json::parse(in, nullptr, false);
-    if (j.is_discarded()) ADD_FAILURE() << file << " is not JSON";
-    return j;
-}
+using testsupport::ReadJson;
 
 // Plays scripts/decorate_and_save.json in this process as the program does headless, once for all
 // the tests below.
@@ -122,8 +89,7 @@ const PlayedRun& Decorated() {
         eng::SetLogEcho(true);
         played.namedAfter = game::GalleryPictureName(game::PictureClock::Now());
         played.saved = static_cast<eng::RecordingGallery&>(eng::Platform::gallery()).saved();
-        std::ifstream in(trace);
-        for (std::string line; std::getline(in, line);) played.records.push_back(Json::parse(line));
+        played.ReadFile(trace);
         for (const char* name : {"before_save.png", "saved.png", "notice_closed.png"}) {
             std::string error;
             played.shots[name] = eng::LoadPng(dir / name, &error);

@@ -3,6 +3,7 @@
 // trace they write. The content is the real one (the build's content folder and the source's
 // content/), so these runs see what a player sees.
 #include "tests/support/temp_dir.h"
+#include "tests/support/trace_records.h"
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -36,58 +37,13 @@ const std::vector<std::string> kSources = {
 
 using testsupport::TempDir;
 
-Json ReadJson(const fs::path& file) {
-    std::ifstream in(file);
-    Json j = Json::parse(in, nullptr, false);
-    if (j.is_discarded()) ADD_FAILURE() << file << " is not JSON";
-    return j;
-}
+using testsupport::ReadJson;
 
 // A scene the content ships (stages and the 3D mode come with later work).
 bool Shipped(const std::string& scene) { return fs::exists(kSourceContent / "scenes" / (scene + ".json")); }
 
-struct PlayedRun {
+struct PlayedRun : testsupport::TraceRecords {
     int status = -1;
-    std::vector<Json> records;
-
-    std::vector<Json> Of(const std::string& type) const {
-        std::vector<Json> out;
-        for (const Json& r : records)
-            if (r["type"] == type) out.push_back(r);
-        return out;
-    }
-    std::vector<Json> Sounds(const std::string& source, const std::string& action) const {
-        std::vector<Json> out;
-        for (const Json& r : Of("sound"))
-            if (r["source"] == source && r["action"] == action) out.push_back(r);
-        return out;
-    }
-    std::vector<Json> Dumps(const std::string& selector) const {
-        std::vector<Json> out;
-        for (const Json& r : Of("dump"))
-            if (r["selector"] == selector) out.push_back(r);
-        return out;
-    }
-    std::vector<Json> SceneRecords(const std::string& name) const {
-        std::vector<Json> out;
-        for (const Json& r : Of("scene"))
-            if (r["name"] == name) out.push_back(r);
-        return out;
-    }
-    // Log lines of that level holding `piece`.
-    std::vector<Json> Logs(const std::string& level, const std::string& piece) const {
-        std::vector<Json> out;
-        for (const Json& r : Of("log"))
-            if (r["level"] == level && r["text"].get<std::string>().find(piece) != std::string::npos) out.push_back(r);
-        return out;
-    }
-    // The trace without its sound records, for failure messages.
-    std::string Trace() const {
-        std::string out;
-        for (const Json& r : records)
-            if (r["type"] != "sound") out += r.dump() + "\n";
-        return out;
-    }
 };
 
 // Plays a script of scripts/ (with `extraSteps` after its own) in this process as the program does,
@@ -112,8 +68,7 @@ PlayedRun Play(const std::string& script, const std::vector<Json>& extraSteps = 
     PlayedRun run;
     run.status = eng::RunApp(args, game);
     eng::SetLogEcho(true);
-    std::ifstream in(trace);
-    for (std::string line; std::getline(in, line);) run.records.push_back(Json::parse(line));
+    run.ReadFile(trace);
     return run;
 }
 

@@ -15,6 +15,7 @@
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/trace_records.h"
 
 namespace {
 
@@ -39,12 +40,7 @@ const std::vector<Cleaner> kCleaners = {{"WebCleanerController", "WebCleaner", "
 constexpr float kArrival = 1.5f;
 constexpr float kFrame = 1.0f / 60;
 
-Json ReadJson(const fs::path& file) {
-    std::ifstream in(file);
-    Json j = Json::parse(in, nullptr, false);
-    if (j.is_discarded()) ADD_FAILURE() << file << " is not JSON";
-    return j;
-}
+using testsupport::ReadJson;
 
 // The decoration scenes come with later work; until then the scene changer refuses the change.
 bool Shipped(const std::string& scene) { return fs::exists(kSourceContent / "scenes" / (scene + ".json")); }
@@ -56,23 +52,10 @@ std::string MissingSceneLine() {
 float Time(const Json& r) { return r["t"].get<float>(); }
 long long Frame(const Json& r) { return r["frame"].get<long long>(); }
 
-struct PlayedRun {
+struct PlayedRun : testsupport::TraceRecords {
     int status = -1;
-    std::vector<Json> records;
 
-    std::vector<Json> Where(const Json& fields) const {
-        std::vector<Json> out;
-        for (const Json& r : records) {
-            bool all = true;
-            for (auto& [k, v] : fields.items()) all = all && r.contains(k) && r[k] == v;
-            if (all) out.push_back(r);
-        }
-        return out;
-    }
-    std::vector<Json> Events(const std::string& name) const { return Where({{"type", "event"}, {"name", name}}); }
-    std::vector<Json> Plays(const std::string& source) const {
-        return Where({{"type", "sound"}, {"source", source}, {"action", "play"}});
-    }
+    std::vector<Json> Plays(const std::string& source) const { return Sounds(source, "play"); }
     std::vector<std::string> Args(const std::string& event) const {
         std::vector<std::string> out;
         for (const Json& r : Events(event)) out.push_back(r.value("arg", ""));
@@ -83,13 +66,6 @@ struct PlayedRun {
         size_t n = 0;
         for (const Json& s : Plays(source)) n += Frame(s) == Frame(record);
         return n;
-    }
-    // The trace without its sound records, for failure messages.
-    std::string Trace() const {
-        std::string out;
-        for (const Json& r : records)
-            if (r["type"] != "sound") out += r.dump() + "\n";
-        return out;
     }
 };
 
@@ -119,8 +95,7 @@ const PlayedRun& CleanUp() {
         PlayedRun played;
         played.status = eng::RunApp(args, game);
         eng::SetLogEcho(true);
-        std::ifstream in(trace);
-        for (std::string line; std::getline(in, line);) played.records.push_back(Json::parse(line));
+        played.ReadFile(trace);
         return played;
     }();
     return run;
@@ -143,8 +118,11 @@ TEST(Washroom1, TheStageIsEnteredFromTheSelectionThroughTheSceneChanger) {
     const auto end = run.Where(Shipped(kDecoration) ? Json{{"type", "scene"}, {"name", kDecoration}}
                                                     : Json{{"type", "log"}, {"text", MissingSceneLine()}});
     ASSERT_FALSE(end.empty()) << run.Trace();
-    for (const Json& r : run.Where({{"type", "log"}}))
-        if (Frame(r) >= Frame(stage[0]) && Frame(r) < Frame(end[0])) EXPECT_EQ(r["level"], "info") << r.dump();
+    for (const Json& r : run.Where({{"type", "log"}})) {
+        if (Frame(r) >= Frame(stage[0]) && Frame(r) < Frame(end[0])) {
+            EXPECT_EQ(r["level"], "info") << r.dump();
+        }
+    }
 }
 
 TEST(Washroom1, EveryPieceAndSpotReportsOnceAndTheInstrumentsComeInOrder) {
