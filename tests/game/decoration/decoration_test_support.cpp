@@ -102,36 +102,9 @@ void DecorationTest::WritePictures() const {
             }
 }
 
-void DecorationTest::SetUp() {
-    WritePictures();
-    eng::InstallRuntimeModules();
-    eng::SetContentRoots(ContentRoots());
-    eng::DataDirs::UseRoot(data.path());
-    eng::Platform::UseRecordingBackends();
-    eng::FrameLoop::StartRun(1);
+void DecorationTest::AfterStart() {
     game::Settings::Reload();
     game::PictureClock::Set([] { return kSaveTime; });
-    eng::Input::SetScreenSize(1920, 1080);
-    eng::FrameLoop::SetHook(eng::Phase::Input, [this] {
-        input.Poll();
-        eng::Input::BeginFrame();
-    });
-    eng::Renderer::Install(&backend);
-    eng::SetLogSink([this](eng::LogLevel level, std::string_view text) {
-        if (level != eng::LogLevel::Info) logged.emplace_back(text);
-    });
-    m_traceSink = eng::Trace::AddSink([this](const eng::Json& record) { trace.push_back(record); });
-}
-
-void DecorationTest::TearDown() {
-    eng::FrameLoop::EndRun();
-    eng::Trace::RemoveSink(m_traceSink);
-    eng::SetLogSink({});
-    eng::Renderer::Install(nullptr);
-    eng::FrameLoop::SetHook(eng::Phase::Input, {});
-    eng::Platform::UseRecordingBackends();
-    eng::DataDirs::UseDesktopDefaults();
-    eng::SetContentRoots({});
 }
 
 void DecorationTest::OpenScene(const std::string& scene) {

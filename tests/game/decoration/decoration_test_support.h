@@ -5,6 +5,7 @@
 // folder in known colours, data folders in a scratch folder, recording platform services, a fixed
 // clock for file names, a scripted pointer and keyboard, captured log lines and trace records, and a
 // drawing back end that paints what the canvases show as flat rectangles.
+#include "tests/support/game_run_test.h"
 #include "tests/support/temp_dir.h"
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -87,13 +88,13 @@ private:
 eng::Color32 PictureColour(const std::string& contentPath);
 
 // Its helpers are public, so the cases written as tables of functions can use them.
-class DecorationTest : public ::testing::Test {
+class DecorationTest : public testsupport::GameRunTest {
 public:
-    void SetUp() override;
-    void TearDown() override;
-
     // The content folders of the run: the fixtures, then the scratch pictures.
-    virtual std::vector<std::string> ContentRoots() const;
+    std::vector<std::string> ContentRoots() const override;
+    eng::RenderBackend& Backend() override { return backend; }
+    void BeforeRun() override { WritePictures(); }
+    void AfterStart() override;
     // The scratch content: the scenes' own pictures, and the items of each category folder.
     void WritePictures() const;
 
@@ -128,15 +129,8 @@ public:
     eng::RecordingGallery& gallery() { return static_cast<eng::RecordingGallery&>(eng::Platform::gallery()); }
     eng::RecordingShareSheet& shares() { return static_cast<eng::RecordingShareSheet&>(eng::Platform::shareSheet()); }
 
-    TempDir data;
     TempDir pictures;
-    eng::ScriptedInput input;
     PaintingBackend backend;
-    std::vector<std::string> logged;  // warnings and errors
-    std::vector<eng::Json> trace;
-
-private:
-    int m_traceSink = 0;
 };
 
 }  // namespace decotest

@@ -3,6 +3,7 @@
 // modules, the fixture content folder, data folders in a scratch folder, recording platform
 // services), a scripted pointer and keyboard, captured log lines and trace records, and a drawing
 // back end whose frames are one known colour.
+#include "tests/support/game_run_test.h"
 #include "tests/support/temp_dir.h"
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -77,38 +78,14 @@ inline const bool kMenuTestTypes = [] {
     return true;
 }();
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public testsupport::GameRunTest {
 protected:
-    void SetUp() override {
-        eng::InstallRuntimeModules();
-        eng::SetContentRoots({contentRoot()});
-        eng::DataDirs::UseRoot(data.path());
-        eng::Platform::UseRecordingBackends();
-        eng::FrameLoop::StartRun(seed());
-        eng::Input::SetScreenSize(1920, 1080);
-        eng::FrameLoop::SetHook(eng::Phase::Input, [this] {
-            input.Poll();
-            eng::Input::BeginFrame();
-        });
-        eng::Renderer::Install(&backend);
-        eng::SetLogSink([this](eng::LogLevel level, std::string_view text) {
-            if (level != eng::LogLevel::Info) logged.emplace_back(text);
-        });
-        m_traceSink = eng::Trace::AddSink([this](const eng::Json& record) { trace.push_back(record); });
-    }
-    void TearDown() override {
-        eng::FrameLoop::EndRun();
-        eng::Trace::RemoveSink(m_traceSink);
-        eng::SetLogSink({});
-        eng::Renderer::Install(nullptr);
-        eng::FrameLoop::SetHook(eng::Phase::Input, {});
-        eng::Platform::UseRecordingBackends();
-        eng::DataDirs::UseDesktopDefaults();
-        eng::SetContentRoots({});
-    }
     // The content folder of the run; tests of other settings files give their own.
     virtual std::string contentRoot() const { return kFixtures; }
     virtual uint64_t seed() const { return 1; }
+    std::vector<std::string> ContentRoots() const override { return {contentRoot()}; }
+    uint64_t Seed() const override { return seed(); }
+    eng::RenderBackend& Backend() override { return backend; }
 
     // A fresh run in the same process with the same data folder, as when the app is started again.
     void Restart() {
@@ -206,14 +183,7 @@ protected:
         return false;
     }
 
-    TempDir data;
-    eng::ScriptedInput input;
     SolidBackend backend;
-    std::vector<std::string> logged;  // warnings and errors
-    std::vector<eng::Json> trace;
-
-private:
-    int m_traceSink = 0;
 };
 
 }  // namespace menutest
