@@ -17,12 +17,13 @@ void AutomaticInstrument::OnDisable() {
     GameManager::NewTool.Remove(this, &AutomaticInstrument::InstrumentChangeEventReciever);
 }
 
-void AutomaticInstrument::OnStart() {
+void AutomaticInstrument::OnStart() { RecordPlaces(); }
+
+HandedInstrument::Parking AutomaticInstrument::Places() {
     AutomaticParts parts = Parts();
-    m_outPosition = transform().position();
-    if (parts.dummy && *parts.dummy) m_inPosition = (*parts.dummy)->position();
-    if (parts.outPosition) *parts.outPosition = m_outPosition;
-    if (parts.inPosition) *parts.inPosition = m_inPosition;
+    return {.dummy = parts.dummy,
+            .out = parts.outPosition ? parts.outPosition : &m_outPosition,
+            .in = parts.inPosition ? parts.inPosition : &m_inPosition};
 }
 
 GameObject* AutomaticInstrument::TargetObject() {
@@ -35,29 +36,20 @@ GameObject* AutomaticInstrument::ParkingMarker() {
     return parts.dummy && *parts.dummy ? &(*parts.dummy)->gameObject() : nullptr;
 }
 
-Vec3 AutomaticInstrument::ParkingPlace() {
-    AutomaticParts parts = Parts();
-    return parts.inPosition ? *parts.inPosition : m_inPosition;
-}
+Vec3 AutomaticInstrument::ParkingPlace() { return *Places().in; }
 
-Vec3 AutomaticInstrument::OutPlace() {
-    AutomaticParts parts = Parts();
-    return parts.outPosition ? *parts.outPosition : m_outPosition;
-}
+Vec3 AutomaticInstrument::OutPlace() { return *Places().out; }
 
 // ---- entrance, capture, release ----
 
 void AutomaticInstrument::InstrumentChangeEventReciever(std::string name) {
-    if (name != Profile().instrumentName) return;
-    AutomaticParts parts = Parts();
-    if (!parts.dummy || !*parts.dummy) return;
-    MoveInstrument((*parts.dummy)->position(), kMoveTime, eng::Ease::EaseOutExpo, kEntranceDelay);
+    if (name == Profile().instrumentName) Enter(false);
 }
 
 void AutomaticInstrument::InstrumentIsCaptured() {
     // Caught while it slides in, springs back or waits to glide back: that move is given up, so
     // it neither pulls the instrument out of the finger nor carries it off later.
-    m_move.Cancel();
+    TakeUp();
     if (Profile().animatesWhileHeld) {
         StopAllRoutines();
         StartRoutine(FrameLoop());
@@ -78,9 +70,9 @@ void AutomaticInstrument::InstrumentIsLeft() {
     if (p.animatesWhileHeld) StopAllRoutines();
     if (p.spriteBackOnRelease) PutDefaultSpriteBack();
     switch (p.release) {
-        case AutomaticProfile::Return::Spring: MoveInstrument(ParkingPlace(), kMoveTime, eng::Ease::Spring); break;
+        case AutomaticProfile::Return::Spring: ReturnToParking(); break;
         case AutomaticProfile::Return::AfterPause:
-            MoveInstrument(ParkingPlace(), kMoveTime, eng::Ease::EaseOutExpo, kReturnPause);
+            MoveInstrument(ParkingPlace(), eng::Ease::EaseOutExpo, kReturnPause);
             break;
     }
 }
@@ -113,7 +105,7 @@ void AutomaticInstrument::Finish() {
 
 void AutomaticInstrument::Approach(Vec3 place) {
     const AutomaticProfile& p = Profile();
-    MoveInstrument(place, kMoveTime, p.approachEase);
+    MoveInstrument(place, p.approachEase);
     eng::Tweens::RotateEuler(&gameObject(), {0, 0, p.tilt}, kTiltTime)
         .SetDelay(kTiltDelay)
         .SetEase(eng::Ease::EaseOutExpo);
@@ -124,26 +116,16 @@ void AutomaticInstrument::TiltBack() {
 }
 
 void AutomaticInstrument::LeaveThroughParking() {
-    m_move.Cancel();
-    m_move = eng::Tweens::MovePath(&gameObject(), {transform().position(), ParkingPlace(), OutPlace()}, kMoveTime)
-                 .SetEase(eng::Ease::Spring);
+    MoveInstrumentAlong({transform().position(), ParkingPlace(), OutPlace()}, eng::Ease::Spring);
 }
 
 void AutomaticInstrument::Stroke(std::vector<Vec3> points, std::function<void(float)> fill) {
-    if (points.size() > 1) {
-        m_move = eng::Tweens::MovePath(&gameObject(), std::move(points), kStrokeTime)
-                     .SetDelay(kStrokeDelay)
-                     .SetEase(eng::Ease::Linear);
-    }
+    // Not the instrument's tracked move: that one still takes it to the stroke's start meanwhile.
+    if (points.size() > 1)
+        eng::Tweens::MovePath(&gameObject(), std::move(points), kStrokeTime).SetDelay(kStrokeDelay).SetEase(eng::Ease::Linear);
     eng::Tweens::Value(&gameObject(), 0.0f, 1.0f, kStrokeTime, std::move(fill))
         .SetDelay(kStrokeDelay)
         .SetEase(eng::Ease::Linear);
-}
-
-eng::TweenHandle AutomaticInstrument::MoveInstrument(Vec3 to, float time, eng::Ease ease, float delay) {
-    m_move.Cancel();
-    m_move = eng::Tweens::Move(&gameObject(), to, time).SetEase(ease).SetDelay(delay);
-    return m_move;
 }
 
 eng::Routine AutomaticInstrument::FrameLoop() {
@@ -175,7 +157,7 @@ void RequireAutomaticContent(eng::Component& c, std::vector<std::string>& proble
 namespace {
 const bool registered = [] {
     eng::Registry::Declare<AutomaticInstrument>("AutomaticInstrument")
-        .Base<InstrumentBaseController>()
+        .Base<HandedInstrument>()
         .Method("InstrumentChangeEventReciever", &AutomaticInstrument::InstrumentChangeEventReciever)
         .Requires(RequireAutomaticContent);
     return true;

@@ -5,8 +5,9 @@
 //
 // Life of an automatic instrument in a stage:
 //   out of view   where the scene puts it
-//   called in     its instrument name on GameManager.NewTool: after 1 s it slides in over 0.5 s
-//                 (ease-out-expo) to its parking marker
+//   called in     its instrument name on GameManager.NewTool: as every handed instrument enters
+//                 (HandedInstrument), without the tool cue, a hand or an indication: after 1 s it
+//                 slides in over 0.5 s (ease-out-expo) to its parking marker
 //   held          every dragged frame it follows the finger; the brush and the roller run their
 //                 frame loop while held
 //   released      before the work: it springs back to its parking place over 0.5 s, or (trowel
@@ -38,7 +39,7 @@
 #include "engine/tween/tween.h"
 #include "game/instruments/sprite_loop.h"
 #include "game/shell/sound_controller.h"
-#include "game/stage/instrument_base_controller.h"
+#include "game/instruments/handed_instrument.h"
 
 namespace game {
 
@@ -71,7 +72,7 @@ struct AutomaticProfile {
 };
 
 // The fields an automatic instrument class keeps under its own names; a class without one leaves
-// it empty.
+// it empty (a class without a field for a recorded place has it kept by the base).
 struct AutomaticParts {
     eng::Handle<eng::RectTransform>* target = nullptr;
     eng::Handle<eng::RectTransform>* dummy = nullptr;
@@ -82,10 +83,8 @@ struct AutomaticParts {
     int* animatedSpriteCounter = nullptr;
 };
 
-class AutomaticInstrument : public InstrumentBaseController {
+class AutomaticInstrument : public HandedInstrument {
 public:
-    inline static constexpr float kEntranceDelay = 1.0f;
-    inline static constexpr float kMoveTime = 0.5f;
     inline static constexpr float kTiltDelay = 0.52f;
     inline static constexpr float kTiltTime = 0.5f;
     inline static constexpr float kReturnPause = 1.0f;
@@ -131,8 +130,6 @@ protected:
     // A stroke of a wall instrument: after 0.4 s, from the first of `points` through the others
     // over 1 s, while `fill` goes from 0 to 1 over that same second; both linear.
     void Stroke(std::vector<eng::Vec3> points, std::function<void(float)> fill);
-    // One move of the instrument at a time: a new one replaces the one under way.
-    eng::TweenHandle MoveInstrument(eng::Vec3 to, float time, eng::Ease ease, float delay = 0);
     // The frame loop of the profile over the class's sprites.
     eng::Routine FrameLoop();
     void PutDefaultSpriteBack();
@@ -141,8 +138,9 @@ protected:
     const eng::GameObject* Tip() const { return gameObject().child(0); }
     bool TipReachesTarget();
 
+    Parking Places() override;
+
 private:
-    eng::TweenHandle m_move;
     eng::Vec3 m_inPosition{};
     eng::Vec3 m_outPosition{};
     bool m_working = false;

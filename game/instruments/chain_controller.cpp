@@ -14,17 +14,10 @@ void ChainController::OnEnable() { GameManager::NewTool.Add(this, &ChainControll
 
 void ChainController::OnDisable() { GameManager::NewTool.Remove(this, &ChainController::InstrumentChangeEventReciever); }
 
-void ChainController::OnStart() {
-    ChainDefaultPositionOutCamera = transform().position();
-    if (ChainDummy) ChainDefaultPositionInCamera = ChainDummy->position();
-}
+void ChainController::OnStart() { RecordPlaces(); }
 
 void ChainController::InstrumentChangeEventReciever(std::string name) {
-    if (name != "FlushOut") return;
-    m_move.Cancel();
-    m_move = eng::Tweens::Move(&gameObject(), ChainDefaultPositionInCamera, kMoveTime)
-                 .SetDelay(kMoveDelay)
-                 .SetEase(eng::Ease::EaseOutExpo);
+    if (name == "FlushOut") Enter(false);
 }
 
 void ChainController::InstrumentIsCaptured() {
@@ -45,17 +38,14 @@ eng::Routine ChainController::FlushingAnimation() {
     }
     SoundController::Stop(&SoundController::FlushSound);
     if (FlushWaterAnimationDisplayImage) FlushWaterAnimationDisplayImage->SetEnabled(false);
-    m_move.Cancel();
-    m_move = eng::Tweens::Move(&gameObject(), ChainDefaultPositionOutCamera, kMoveTime)
-                 .SetDelay(kMoveDelay)
-                 .SetEase(eng::Ease::EaseOutExpo);
+    MoveInstrument(ChainDefaultPositionOutCamera, eng::Ease::EaseOutExpo, kLeaveDelay);
     DelegateObject.Raise();
 }
 
 namespace {
 const bool registered = [] {
     eng::Registry::Declare<ChainController>("ChainController")
-        .Base<InstrumentBaseController>()
+        .Base<HandedInstrument>()
         .Field("ChainDummy", &ChainController::ChainDummy)
         .Field("AnimatedSprites", &ChainController::AnimatedSprites)
         .Field("FlushWaterAnimationDisplayImage", &ChainController::FlushWaterAnimationDisplayImage)

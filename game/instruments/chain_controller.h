@@ -1,6 +1,7 @@
 #pragma once
-// The flush chain, answering "FlushOut". After 1 s it slides in over 0.5 s (ease-out-expo) to its
-// parking marker. One tap flushes: the chain plays its pulling tween, its button goes off, and the
+// The flush chain, answering "FlushOut". It enters as every handed instrument does
+// (HandedInstrument), without the tool cue, a hand or an indication: after 1 s it slides in over
+// 0.5 s (ease-out-expo) to its parking marker. One tap flushes: the chain plays its pulling tween, its button goes off, and the
 // flush frames play over the bowl, each for six frames; once the frame at index 12 has had its
 // six frames the bowl water turns to its blue loop; after the last frame the chain raises its
 // completion event and, after 1 s, leaves over 0.5 s. Dragging and releasing do nothing.
@@ -13,18 +14,18 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/image.h"
 #include "game/instruments/sprite_loop.h"
-#include "game/stage/instrument_base_controller.h"
+#include "game/instruments/handed_instrument.h"
 
 namespace game {
 
-class ChainController : public InstrumentBaseController {
+class ChainController : public HandedInstrument {
 public:
     // Raised once when the flush has played.
     using OperationCompletion = void();
     static inline eng::StaticEvent<> DelegateObject{"ChainController.DelegateObject"};
 
-    inline static constexpr float kMoveDelay = 1.0f;
-    inline static constexpr float kMoveTime = 0.5f;
+    // The wait before the chain leaves, once the flush has played.
+    inline static constexpr float kLeaveDelay = 1.0f;
     inline static constexpr int kFramesPerSprite = 6;
     // The flush frame after whose six frames the bowl water turns blue.
     inline static constexpr size_t kBlueAfter = 12;
@@ -45,8 +46,10 @@ public:
     void InstrumentIsCaptured() override;
     eng::Routine FlushingAnimation();
 
-private:
-    eng::TweenHandle m_move;
+protected:
+    Parking Places() override {
+        return {.dummy = &ChainDummy, .out = &ChainDefaultPositionOutCamera, .in = &ChainDefaultPositionInCamera};
+    }
 };
 
 }  // namespace game

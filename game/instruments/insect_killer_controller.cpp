@@ -38,7 +38,7 @@ eng::Routine InsectKillerController::Spraying() {
         StartRoutine(SprayAnimation());
         co_await eng::Seconds(kPuffTime);
         Kill(k);
-        if (k + 1 < kBugs) MoveInstrument(SprayPlace(k + 1), kMoveTime, eng::Ease::Linear);
+        if (k + 1 < kBugs) MoveInstrument(SprayPlace(k + 1), eng::Ease::Linear);
         else TiltBack();
         co_await eng::Seconds(kMoveTime);
     }

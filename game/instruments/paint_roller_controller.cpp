@@ -22,7 +22,7 @@ eng::Routine PaintRollerController::PaintStripe(const eng::Handle<eng::RectTrans
                                                 void (PaintRollerController::*fill)(float)) {
     // A stroke whose start is missing begins where the roller is.
     const eng::Vec3 from = start ? start->position() : transform().position();
-    MoveInstrument(from, kShortMove, eng::Ease::Linear);
+    MoveInstrument(from, eng::Ease::Linear, 0, kShortMove);
     co_await eng::Seconds(kShortMove);
     std::vector<eng::Vec3> points{from};
     if (!path.empty() && path[0]) points.push_back(path[0]->position());
@@ -50,7 +50,7 @@ void PaintRollerController::UPDATE_VALUE2(float a) {
 void PaintRollerController::UPDATE_VALUE3(float a) {
     if (PaintPatch3Area) PaintPatch3Area->fillAmount = a;
     if (a < 1) return;
-    MoveInstrument(RollerDefaultPositionOutCamera, kShortMove, eng::Ease::Linear);
+    MoveInstrument(RollerDefaultPositionOutCamera, eng::Ease::Linear, 0, kShortMove);
     StopAllRoutines();
     Finish();
 }

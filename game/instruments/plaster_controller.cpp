@@ -19,7 +19,7 @@ const AutomaticProfile PlasterController::kProfile = {
 
 void PlasterController::Work() {
     const eng::Vec3 start = PathStartingPos ? PathStartingPos->position() : transform().position();
-    MoveInstrument(start, kShortMove, eng::Ease::Linear);
+    MoveInstrument(start, eng::Ease::Linear, 0, kShortMove);
     // The stroke begins where that move ends.
     std::vector<eng::Vec3> points{start};
     for (const auto& p : Path)
@@ -30,7 +30,7 @@ void PlasterController::Work() {
 void PlasterController::UPDATE_VALUE(float a) {
     if (CementedArea) CementedArea->fillAmount = a;
     if (a < 1) return;
-    MoveInstrument(PlasterDefaultPositionOutCamera, kShortMove, eng::Ease::Linear);
+    MoveInstrument(PlasterDefaultPositionOutCamera, eng::Ease::Linear, 0, kShortMove);
     Finish();
 }
 

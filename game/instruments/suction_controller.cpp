@@ -30,7 +30,7 @@ eng::Routine SuctionController::Sucking() {
     co_await eng::Seconds(kDrainTime);
     StopRoutine(m_animation);
     PutDefaultSpriteBack();
-    MoveInstrument(OutPlace(), kMoveTime, eng::Ease::Linear);
+    MoveInstrument(OutPlace(), eng::Ease::Linear);
     TiltBack();
     Finish();
 }

@@ -3,7 +3,6 @@
 #include "engine/core/registry.h"
 #include "engine/time/clock.h"
 #include "engine/ui/image.h"
-#include "game/stage/input_handler.h"
 
 namespace game {
 
@@ -52,12 +51,11 @@ void ToiletBrushCleaner::Complete() {
     StopAllRoutines();
     PutDefaultSpriteBack();
     Finish();
-    InputHandler::SelectedReference = nullptr;
-    SetDraggable(&gameObject(), false);
-    MoveInstrument(ParkingPlace(), kMoveTime, eng::Ease::Spring).SetOnComplete(&gameObject(), "CleanerHasReachedToHand");
+    TakeOutOfHand();
+    ReturnThenLeave("CleanerHasReachedToHand");
 }
 
-void ToiletBrushCleaner::CleanerHasReachedToHand() { MoveInstrument(OutPlace(), kMoveTime, eng::Ease::Spring); }
+void ToiletBrushCleaner::CleanerHasReachedToHand() { Leave(); }
 
 void ToiletBrushCleaner::InstrumentIsLeft() {
     SoundController::Stop(kProfile.sound);
