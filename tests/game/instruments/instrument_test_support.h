@@ -66,7 +66,8 @@ inline void AddInstrumentSounds() {
         {"SpraySound", &SC::SpraySound, true},
         {"HarpicCleaner", &SC::HarpicCleaner, true},
         {"FlushSound", &SC::FlushSound, true},
-        {"WaterSuction", &SC::WaterSuction, true}};
+        {"WaterSuction", &SC::WaterSuction, true},
+        {"ClouthSound", &SC::ClouthSound, false}};
     for (auto& [name, field, loop] : sources) {
         auto* source = eng::World::Create(name, &sound->gameObject())->AddComponent<eng::AudioSource>();
         source->playOnAwake = false;
