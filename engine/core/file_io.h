@@ -26,12 +26,20 @@ enum class PublishResult { Published, NameTaken, Failed };
 // success `from` is gone; otherwise it stays where it was.
 PublishResult PublishFile(const std::filesystem::path& from, const std::filesystem::path& to, std::string* error = nullptr);
 
+// Moves a damaged file to the first free "<name>.damaged-N" (N from 1 to 1000), so no earlier
+// damaged file is lost. The new path, or nullopt with *error set when the file stays where it is.
+std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& path, std::string* error = nullptr);
+
 // The whole file, or nullopt with *error set (a missing file sets *error to "not found").
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path, std::string* error = nullptr);
 
 // True for the names WriteTemporaryFile gives; listings skip them, since after a crash one may be
 // left behind.
 bool IsTemporaryFileName(std::string_view name);
+
+// Removes the temporary files in `folder` whose writer is no longer running (a program killed
+// while it wrote), and returns how many went. Files of live writers, this one included, stay.
+int RemoveStaleTemporaryFiles(const std::filesystem::path& folder);
 
 // A plain file name: not empty, no path separator or NUL, not "." and not starting with "..",
 // valid UTF-8, at most 200 bytes and not a temporary file's name. *why says what is wrong.

@@ -13,6 +13,10 @@ namespace eng {
 
 enum class PixelFormat { RGBA8, RGB8 };
 
+// How a picture is sampled when drawn larger or smaller than its pixels: Bilinear blends
+// neighbours (the default, for drawn art), Point shows every pixel as a sharp square (pixel art).
+enum class FilterMode { Bilinear, Point };
+
 // The largest picture the runtime makes or loads: a side of 8192 pixels and 64 M pixels in all.
 constexpr int kMaxPictureSide = 8192;
 constexpr int64_t kMaxPicturePixels = int64_t{64} * 1024 * 1024;
@@ -30,9 +34,18 @@ struct PixelRect {
 
 class Picture : public Asset {
 public:
+    // Bytes of pixels that all pictures hold in main memory now.
+    static int64_t LiveBytes();
+
     // A picture of that size filled with clear pixels (0, 0, 0, 0); RGB8 fills with black.
     // A negative or oversize request logs an error and makes an empty 0 x 0 picture.
     Picture(int width, int height, PixelFormat format = PixelFormat::RGBA8);
+
+    // Read by the drawing back end when it first uploads the picture; set it before that.
+    FilterMode filterMode = FilterMode::Bilinear;
+    // The picture's pixels are read or painted after it has been uploaded (the colouring area's
+    // pictures), so they must stay in main memory.
+    bool keepPixels = false;
 
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -79,6 +92,27 @@ private:
     int m_height = 0;
     PixelFormat m_format = PixelFormat::RGBA8;
     std::vector<uint8_t> m_data;
+    // Counts m_data's bytes into LiveBytes for as long as this picture holds them.
+    class Counted {
+    public:
+        Counted() = default;
+        Counted(const Counted& o) { Set(o.m_bytes); }
+        Counted(Counted&& o) noexcept { std::swap(m_bytes, o.m_bytes); }
+        Counted& operator=(const Counted& o) {
+            Set(o.m_bytes);
+            return *this;
+        }
+        Counted& operator=(Counted&& o) noexcept {
+            Set(0);
+            std::swap(m_bytes, o.m_bytes);
+            return *this;
+        }
+        ~Counted() { Set(0); }
+        void Set(int64_t bytes);
+
+    private:
+        int64_t m_bytes = 0;
+    } m_counted;
     // Changed since the last Apply; a new picture counts as changed everywhere, as it was never uploaded.
     PixelRect m_pending;
     PixelRect m_dirty;

@@ -103,6 +103,13 @@ public:
     void CloseText();
     void OnMainMenu();
     void LoadNextLevel(std::string LevelName);
+    // Bound to the "Next" button of every decoration scene: LoadNextLevel with NextWashroomScene of
+    // the active scene's washroom.
+    void OnNextWashroom();
+    // What follows washroom `washroom`'s decoration: the clean-up stage of the next washroom whose
+    // scene the content ships, or "WashroomSelection" after the last one (and for a number outside
+    // 1 to 8).
+    static std::string NextWashroomScene(int washroom);
 
     eng::Routine changeItemEffect(eng::Handle<eng::Image> SelectedItem, std::shared_ptr<eng::Sprite> SelectedSprite);
     eng::Routine changeItemEffectBG(eng::Handle<eng::Image> SelectedItem, std::shared_ptr<eng::Sprite> SelectedSprite);
@@ -118,6 +125,8 @@ public:
     eng::GameObject* categoryStrip() const;
     // The name of item `item` of a category: "<scene>/<category>/<item>".
     static std::string ItemPath(const std::string& sceneName, const std::string& categoryName, int item);
+    // N for "Washroom<N>DressUp", else 0.
+    static int WashroomNumber(const std::string& sceneName);
     // The content path that item is loaded from: its name when the content holds a picture of
     // that path, else, for "Washroom<N>DressUp", "art/decoration<N>/<category>/<item>".
     static std::string ItemContentPath(const std::string& sceneName, const std::string& categoryName, int item);

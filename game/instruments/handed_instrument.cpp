@@ -74,9 +74,16 @@ eng::TweenHandle HandedInstrument::MoveHand(Vec3 to, eng::Ease ease, float delay
     return m_handMove;
 }
 
-eng::TweenHandle HandedInstrument::MoveInstrument(Vec3 to, eng::Ease ease, float delay) {
+eng::TweenHandle HandedInstrument::MoveInstrument(Vec3 to, eng::Ease ease, float delay, float time) {
     m_instrumentMove.Cancel();
-    m_instrumentMove = eng::Tweens::Move(&gameObject(), to, kMoveTime).SetEase(ease).SetDelay(delay);
+    m_instrumentMove = eng::Tweens::Move(&gameObject(), to, time).SetEase(ease).SetDelay(delay);
+    return m_instrumentMove;
+}
+
+eng::TweenHandle HandedInstrument::MoveInstrumentAlong(std::vector<Vec3> points, eng::Ease ease, float delay,
+                                                       float time) {
+    m_instrumentMove.Cancel();
+    m_instrumentMove = eng::Tweens::MovePath(&gameObject(), std::move(points), time).SetEase(ease).SetDelay(delay);
     return m_instrumentMove;
 }
 

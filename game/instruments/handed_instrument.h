@@ -80,7 +80,10 @@ protected:
     // A new move of the hand, or of the instrument, replaces the one under way, so two tweens never
     // drive one position.
     eng::TweenHandle MoveHand(eng::Vec3 to, eng::Ease ease, float delay = 0);
-    eng::TweenHandle MoveInstrument(eng::Vec3 to, eng::Ease ease, float delay = 0);
+    eng::TweenHandle MoveInstrument(eng::Vec3 to, eng::Ease ease, float delay = 0, float time = kMoveTime);
+    // The instrument's move along a smooth path through `points`, starting at the first.
+    eng::TweenHandle MoveInstrumentAlong(std::vector<eng::Vec3> points, eng::Ease ease, float delay = 0,
+                                         float time = kMoveTime);
 
 private:
     eng::TweenHandle m_handMove;
