@@ -290,18 +290,22 @@ Json Stage(Context& ctx, const Washroom& w) {
     }
     // 4 to 7: clothes, the bucket, its place away, trash.
     {
-        Json clothes = Obj("Clothes");
-        for (const Json& c : d.at("clothes")) {
-            const std::string model = c.at("model").get<std::string>();
-            const tools::MeshData& m = Model(ctx, model);
-            // Clothes and trash keep the stage's axes: their forward ray is what finds the bucket and
-            // the bin.
-            Json o = Obj("Cloth " + model, onFloor(c.at("at"), 0.05));
-            AddComponent(o, MeshComp(model));
-            AddComponent(o, BoundsBox(m, false, 1.0));
-            AddComponent(o, {{"type", "ClothesMovement"}});
-            AddChild(clothes, o);
-        }
+        // Clothes and trash keep the stage's axes: their forward ray is what finds the bucket and the
+        // bin.
+        auto pieces = [&](const char* name, const char* key, const char* prefix, const char* component) {
+            Json group = Obj(name);
+            for (const Json& c : d.at(key)) {
+                const std::string model = c.at("model").get<std::string>();
+                const tools::MeshData& m = Model(ctx, model);
+                Json o = Obj(prefix + model, onFloor(c.at("at"), 0.05));
+                AddComponent(o, MeshComp(model));
+                AddComponent(o, BoundsBox(m, false, 1.0));
+                AddComponent(o, {{"type", component}});
+                AddChild(group, o);
+            }
+            return group;
+        };
+        Json clothes = pieces("Clothes", "clothes", "Cloth ", "ClothesMovement");
         AddChild(room, clothes);
         const V3 bucketAt = onFloor(d.at("bucket"));
         Model(ctx, "bucket");
@@ -317,16 +321,7 @@ Json Stage(Context& ctx, const Washroom& w) {
         AddChild(bucket, ind);
         AddChild(room, bucket);
         AddChild(room, Obj("Bucket Away", Get(d.at("bucketAway"), where + ".bucketAway")));
-        Json trash = Obj("Trash");
-        for (const Json& t : d.at("trash")) {
-            const std::string model = t.at("model").get<std::string>();
-            const tools::MeshData& m = Model(ctx, model);
-            Json o = Obj("Trash " + model, onFloor(t.at("at"), 0.05));
-            AddComponent(o, MeshComp(model));
-            AddComponent(o, BoundsBox(m, false, 1.0));
-            AddComponent(o, {{"type", "TrashObjects"}});
-            AddChild(trash, o);
-        }
+        Json trash = pieces("Trash", "trash", "Trash ", "TrashObjects");
         AddChild(room, trash);
     }
     // 8 + k: dirt spots, with camera points beside them.
