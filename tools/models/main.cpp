@@ -113,6 +113,10 @@ Json SightBox(V3 eye, double depth, V3 target, double radius) {
     return Box(Sub(c, target), Sub(hi, lo));
 }
 
+// The drain pipe's height in view: low enough that its nozzle is clear of the corner buttons on
+// every screen shape.
+constexpr double kPipeHeight = 1.5;
+
 struct Washroom {
     int index;
     Json d;
@@ -160,7 +164,7 @@ Json Stage(Context& ctx, const Washroom& w) {
     Json useable = Obj("Useable");
     {
         const Json& p = d.at("pipe");
-        const V3 place{p.at("x").get<double>(), 3, p.at("z").get<double>()};
+        const V3 place{p.at("x").get<double>(), kPipeHeight, p.at("z").get<double>()};
         Model(ctx, "pipe");
         Json pipe = Obj("Drain Pipe", Add(place, {0, 12, 0}));
         AddComponent(pipe, MeshComp("pipe"));
@@ -251,11 +255,11 @@ Json Stage(Context& ctx, const Washroom& w) {
     // 1: places in view.
     {
         const Json& p = d.at("pipe");
-        const V3 place{p.at("x").get<double>(), 3, p.at("z").get<double>()};
+        const V3 place{p.at("x").get<double>(), kPipeHeight, p.at("z").get<double>()};
         Json places = Obj("Places");
         Json pipePlace = Obj("Pipe Place", place);
         const double drainY = p.at("drainY").get<double>();
-        Json drain = Obj("Drain Point", {0, drainY - 3, 0});
+        Json drain = Obj("Drain Point", {0, drainY - kPipeHeight, 0});
         AddComponent(drain, Box({0, -0.3, 0}, {2.2, 0.8, 2.2}, true));
         AddChild(pipePlace, drain);
         AddChild(places, pipePlace);
