@@ -11,15 +11,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
-#include "engine/app/app.h"
 #include "engine/core/frame_loop.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/core/scene.h"
 #include "engine/core/screen.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
@@ -34,35 +31,14 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "reference_frame.h"
 
 namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080;
 
-uint32_t NextRandom(uint32_t& state) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-}
-
-// A flat colour with a dark outline and rounded, see-through corners, like the game's art.
-std::shared_ptr<eng::Picture> ArtPicture(int w, int h, uint32_t seed) {
-    auto p = std::make_shared<eng::Picture>(w, h);
-    const eng::Color32 fill{uint8_t(seed * 53), uint8_t(seed * 97), uint8_t(seed * 29 + 80), 255};
-    const int r = std::min(w, h) / 4;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            // Distance beyond the rounded rectangle's straight part.
-            const int dx = std::max({r - x, x - (w - 1 - r), 0}), dy = std::max({r - y, y - (h - 1 - r), 0});
-            const int d2 = dx * dx + dy * dy;
-            if (d2 > r * r) continue;
-            const bool edge = d2 > (r - 4) * (r - 4) || x < 4 || y < 4 || x >= w - 4 || y >= h - 4;
-            p->SetPixel32(x, y, edge ? eng::Color32{40, 30, 50, 255} : fill);
-        }
-    p->Apply();
-    return p;
-}
+using benchsupport::ArtPicture;
+using benchsupport::NextRandom;
 
 std::shared_ptr<eng::Picture> Washroom() {
     auto p = std::make_shared<eng::Picture>(kWidth, kHeight);
@@ -96,10 +72,7 @@ public:
         std::string error;
         renderer = eng::GlRenderer::Create(*window, error);
         if (renderer) eng::Renderer::Install(renderer.get());
-        camera = eng::World::Create("Main Camera");
-        camera->tag = "MainCamera";
-        camera->transform().SetPosition({0, 0, -10});
-        camera->AddComponent<eng::Camera>()->orthographicSize = kHeight / 200.0f;  // 100 pixels a unit
+        camera = benchsupport::AddReferenceCamera();
     }
     ~DrawRun() {
         eng::FrameLoop::EndRun();
@@ -134,26 +107,10 @@ void ReportStats(benchmark::State& state, const eng::GlRenderer& r) {
     state.counters["quads"] = r.lastFrameStats().quads;
 }
 
-// The reference: 100 plain sprites of 64 to 192 pixels a side from ten pictures.
-void BuildReference() {
-    uint32_t rnd = 7;
-    std::vector<std::shared_ptr<eng::Sprite>> sprites;
-    for (int i = 0; i < 10; ++i) {
-        const int side = 64 + static_cast<int>(NextRandom(rnd) % 129);
-        sprites.push_back(eng::Sprite::Create(ArtPicture(side, side, static_cast<uint32_t>(i + 1))));
-    }
-    for (int i = 0; i < 100; ++i) {
-        auto* go = eng::World::Create("Sprite");
-        go->transform().SetPosition({static_cast<float>(NextRandom(rnd) % 1800) / 100 - 9,
-                                     static_cast<float>(NextRandom(rnd) % 1000) / 100 - 5, 0});
-        go->AddComponent<eng::SpriteRenderer>()->sprite = sprites[static_cast<size_t>(i % 10)];
-    }
-}
-
 void BM_Reference100Sprites(benchmark::State& state) {
     DrawRun run;
     if (!run.ok(state)) return;
-    BuildReference();
+    benchsupport::AddReferenceSprites();
     run.Frame();
     for (auto _ : state) run.Frame();
     ReportStats(state, *run.renderer);
@@ -234,58 +191,6 @@ void BM_CleanUpStage(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CleanUpStage)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The mean wall time of `frames` frames of the run, after one frame that is not counted.
-double MeanFrameSeconds(DrawRun& run, int frames) {
-    run.Frame();
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i) run.Frame();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
-}
-
-// The busiest shipped stage that the sprayers serve, washroom 2, as its scene file loads it: its
-// room, 17 pieces with their places, 15 spots, the basket, six instruments with hands and glows,
-// two more views and the completion bursts, with a cloth held over the basket and a burst playing.
-// Its frame is reported as a multiple of the reference frame measured in the same benchmark, just
-// before (xReference, which should stay within 2.5).
-void BM_Washroom2CleanUpScene(benchmark::State& state) {
-    double reference = 0;
-    {
-        DrawRun run;
-        if (!run.ok(state)) return;
-        BuildReference();
-        reference = MeanFrameSeconds(run, 120);
-    }
-    DrawRun run;
-    if (!run.ok(state)) return;
-    eng::InstallRuntimeModules();
-    eng::World::Destroy(run.camera);  // the scene brings its own
-    if (!eng::SceneManager::LoadScene("Washroom2CleanUp")) {
-        state.SkipWithError("the scene Washroom2CleanUp did not load");
-        return;
-    }
-    for (int i = 0; i < 60; ++i) run.Frame();
-    if (eng::GameObject* burst = eng::SceneManager::activeScene()->Find("Canvas/Bursts/Burst1"))
-        if (auto* ps = burst->GetComponent<eng::ParticleSystem>()) {
-            ps->loop = true;
-            ps->Play();
-        }
-    double total = 0;
-    int64_t frames = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        run.Frame();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ++frames;
-    }
-    state.counters["xReference"] = frames ? total / frames / reference : 0;
-    ReportStats(state, *run.renderer);
-    if (const char* path = std::getenv("WR_BENCH_STAGE_PNG")) {
-        std::string error;
-        eng::SaveLastFrame(path, error);
-    }
-}
-BENCHMARK(BM_Washroom2CleanUpScene)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A colouring page: 64 x 64 cells of 16 canvas units, each with its number ("1" to "99") in 12-unit
 // type, on a camera canvas of the 1920 x 1080 reference drawn at 1280 x 720 (8-pixel digits).
