@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -222,10 +223,14 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
-std::string PrintableText(std::string_view text) {
+std::string PrintableText(std::string_view text, size_t limit) {
     std::string out;
-    out.reserve(text.size());
+    out.reserve(std::min(text.size(), limit));
     for (size_t i = 0; i < text.size();) {
+        if (out.size() >= limit) {
+            out += "... (" + std::to_string(text.size()) + " bytes in all)";
+            break;
+        }
         const size_t length = Utf8SequenceLength(text, i);
         const auto lead = static_cast<unsigned char>(text[i]);
         if (length == 0 || lead < 0x20 || lead == 0x7F) {

@@ -47,7 +47,7 @@ bool IsPlainFileName(std::string_view name, std::string* why = nullptr);
 
 bool IsValidUtf8(std::string_view text);
 // The text with control characters and bytes that are not UTF-8 written as \xNN, for log lines
-// that quote outside input.
-std::string PrintableText(std::string_view text);
+// that quote outside input. Text beyond `limit` bytes is cut, and the cut says how long it was.
+std::string PrintableText(std::string_view text, size_t limit = SIZE_MAX);
 
 }  // namespace eng

@@ -8,6 +8,7 @@
 #include "engine/app/app.h"
 #include "engine/app/dump.h"
 #include "engine/app/selector.h"
+#include "engine/core/file_io.h"
 #include "engine/core/frame_loop.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
@@ -172,6 +173,60 @@ TEST(CommandLine, BadArgumentsAndMalformedScriptsExitWithTwo) {
     SetLogEcho(true);
     RunResult r = RunScript(Json::parse(R"([{"tap": 5}])"));
     EXPECT_EQ(r.status, 2);
+}
+
+// Bad input from outside, as a new user would give it: each exits with 2 before the run starts, and
+// the message says why, escapes bytes that are not UTF-8 and quotes no more than a readable length.
+TEST(CommandLine, BadInputFromOutsideExitsWithTwoAndSaysWhy) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string deepUntil =
+        R"([{"until": {"type": )" + std::string(50000, '[') + std::string(50000, ']') + R"(}, "timeout": 1}])";
+    const std::string longStep = R"([{"tap": 5, "note": ")" + std::string(100000, 'x') + R"("}])";
+    struct Case {
+        std::vector<std::string> args;
+        std::string script;  // written to a file and given as --script when not empty
+        const char* says;
+    };
+    const Case cases[] = {
+        {{}, deep, "depth limit of 64 levels"},
+        {{}, deepUntil, "depth limit of 64 levels"},
+        {{}, R"([{"move": [10, 10], "seconds": 1e8}])", "\"move\" needs \"seconds\", at most 100000"},
+        {{}, R"([{"pinch": [10, 10], "from": 10, "to": 90, "seconds": 1e8}])", "\"pinch\" needs \"seconds\", at most 100000"},
+        {{}, R"([{"wait": 0.1, "tap": [10, 10]}])", "one action, not both \"wait\" and \"tap\""},
+        {{}, R"([{"press": [10, 10]}, {"release": false}])", "\"release\" takes true"},
+        {{}, longStep, "bytes in all)): \"tap\" takes"},
+        {{"--fixed-dt", "1e-300"}, "", "--fixed-dt expects seconds per frame from 0.0001 to 1, not '1e-300'"},
+        {{"--fixed-dt", "1.5"}, "", "from 0.0001 to 1"},
+        {{"--data-dir", ""}, "", "--data-dir needs a folder, not an empty name"},
+        {{"--content-dir", "/nonexistent"}, "", "--content-dir '/nonexistent' is not a folder"},
+        {{"--content-dir", kFixtures + "/scenes/Start.json"}, "", "is not a folder"},
+        {{"--bogus\xff\x01"}, "", "unknown option '--bogus\\xFF\\x01'"},
+        {{"--script", "/nonexistent/\xc3(.json"}, "", "cannot read the script /nonexistent/\\xC3(.json"},
+    };
+    auto dir = std::filesystem::temp_directory_path() / ("wr_app_bad_input_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    GameDescription game;
+    game.programName = "washroom";
+    game.firstScene = "Start";
+    SetLogEcho(false);
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--headless", "--content-dir", kFixtures, "--data-dir", (dir / "data").string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        if (!c.script.empty()) {
+            std::ofstream(dir / "script.json", std::ios::binary | std::ios::trunc) << c.script;
+            args.insert(args.end(), {"--script", (dir / "script.json").string()});
+        }
+        testing::internal::CaptureStderr();
+        const int status = RunApp(args, game);
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string which = PrintableText(c.script.empty() ? args.back() : c.script, 80);
+        EXPECT_EQ(status, 2) << which;
+        EXPECT_NE(said.find(c.says), std::string::npos) << which << "\n" << said;
+        EXPECT_TRUE(IsValidUtf8(said)) << which;
+        EXPECT_LT(said.size(), 600u) << which;
+    }
+    SetLogEcho(true);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(CommandLine, SceneOptionLoadsTheSceneDirectlyAfterTheFirst) {
