@@ -1,9 +1,12 @@
 #include "engine/app/dump.h"
 
+#include <algorithm>
+
 #include "engine/app/selector.h"
 #include "engine/core/color_target.h"
 #include "engine/core/game_object.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
@@ -49,6 +52,21 @@ Json DumpSelector(const std::string& selector) {
     if (auto* rt = go->rectTransform()) {
         Vec2 sz = rt->size();
         d["size"] = Json::array({sz.x, sz.y});
+        // The rectangle as it shows on the screen: the box around its four corners seen through its
+        // canvas, [left, bottom, right, top] in pixels.
+        if (Canvas* canvas = go->GetComponentInParent<Canvas>()) {
+            Vec3 corners[4];
+            rt->GetWorldCorners(corners);
+            Vec2 lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
+            bool seen = true;
+            for (const Vec3& c : corners) {
+                Vec2 s;
+                seen = canvas->TryWorldToScreen(c, s) && seen;
+                lo = {std::min(lo.x, s.x), std::min(lo.y, s.y)};
+                hi = {std::max(hi.x, s.x), std::max(hi.y, s.y)};
+            }
+            if (seen) d["screenRect"] = Json::array({lo.x, lo.y, hi.x, hi.y});
+        }
     }
     return d;
 }

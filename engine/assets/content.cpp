@@ -30,6 +30,21 @@ bool EndsWith(std::string_view s, std::string_view end) {
     return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
 
+// An installed program keeps its content in <prefix>/share/washroom beside <prefix>/bin. When that
+// folder is there, it takes the place of the build's and the source tree's folders, so a program
+// installed from a build never reads that build tree, wherever it is started from.
+const std::optional<fs::path>& InstalledRoot() {
+    static const std::optional<fs::path> root = []() -> std::optional<fs::path> {
+        std::error_code ec;
+        fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+        if (ec || exe.empty()) return std::nullopt;
+        fs::path share = exe.parent_path().parent_path() / "share" / "washroom";
+        if (fs::is_directory(share / "scenes", ec)) return share;
+        return std::nullopt;
+    }();
+    return root;
+}
+
 }  // namespace
 
 void Content::SetRoots(std::vector<fs::path> roots) {
@@ -39,6 +54,10 @@ void Content::SetRoots(std::vector<fs::path> roots) {
 
 std::vector<fs::path> Content::Roots() {
     std::vector<fs::path> out = AppRoots();
+    if (const auto& installed = InstalledRoot()) {
+        out.push_back(*installed);
+        return out;
+    }
     const char* env = std::getenv("WR_CONTENT_DIR");
     if (env && *env) {
         out.emplace_back(env);

@@ -9,6 +9,9 @@
 //      (compile definition WR_BUILD_CONTENT_DIR);
 //   3. the source tree's `content/` folder (compile definition WR_SOURCE_CONTENT_DIR).
 //
+// An installed program (`<prefix>/bin/washroom` with `<prefix>/share/washroom/scenes`) looks in
+// `<prefix>/share/washroom` in place of 2 and 3.
+//
 // Paths come from scene files and other outside input, so a path that is empty, absolute,
 // contains "..", a backslash, a ':' or a NUL is refused with a log line and never reaches the file
 // system.

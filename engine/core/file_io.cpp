@@ -1,6 +1,7 @@
 #include "engine/core/file_io.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -152,6 +153,32 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& p
 
 bool IsTemporaryFileName(std::string_view name) {
     return name.size() > 1 && name[0] == '.' && name.find(kTemporaryMark) != std::string_view::npos;
+}
+
+int RemoveStaleTemporaryFiles(const std::filesystem::path& folder) {
+    int removed = 0;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!IsTemporaryFileName(name)) continue;
+        // The writer's process id follows the mark: ".<final name>.partial-<pid>-<n>".
+        const size_t at = name.rfind(kTemporaryMark);
+        const std::string rest = name.substr(at + kTemporaryMark.size());
+        const size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos) continue;
+        long pid = 0;
+        bool digits = dash <= 9;
+        for (size_t i = 0; i < dash && digits; ++i) {
+            digits = rest[i] >= '0' && rest[i] <= '9';
+            pid = pid * 10 + (rest[i] - '0');
+        }
+        if (!digits || pid <= 0) continue;
+        // A writer that still runs (or that this user may not signal) keeps its file.
+        if (static_cast<pid_t>(pid) == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        if (::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 bool IsPlainFileName(std::string_view name, std::string* why) {

@@ -33,6 +33,10 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& p
 // left behind.
 bool IsTemporaryFileName(std::string_view name);
 
+// Removes the temporary files in `folder` whose writer is no longer running (a program killed
+// while it wrote), and returns how many went. Files of live writers, this one included, stay.
+int RemoveStaleTemporaryFiles(const std::filesystem::path& folder);
+
 // A plain file name: not empty, no path separator or NUL, not "." and not starting with "..",
 // valid UTF-8, at most 200 bytes and not a temporary file's name. *why says what is wrong.
 bool IsPlainFileName(std::string_view name, std::string* why = nullptr);

@@ -16,11 +16,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Three integer keys fit in a few dozen bytes; a file far larger than any real preferences file is
+// not read (it would slow every start and be rewritten on every save) but kept aside as damaged.
+constexpr std::uintmax_t kMaxPreferencesBytes = 64 * 1024;
+
 struct PreferenceState {
     bool loaded = false;
     fs::path loadedFrom;
     std::map<std::string, int32_t> values;
-    // Set when a damaged file could not be moved aside: saving would then overwrite it.
+    // Set when the file may not be saved over: a damaged file that could not be moved aside, or a
+    // file that exists but cannot be read (its values may be good; only this program cannot see them).
     bool damagedInPlace = false;
 };
 
@@ -93,11 +98,24 @@ void Load(PreferenceState& state) {
     state.values.clear();
     state.damagedInPlace = false;
     std::error_code ec;
+    // Writers killed half-way leave their temporary files; they are never needed again.
+    RemoveStaleTemporaryFiles(state.loadedFrom.parent_path());
     if (!fs::exists(fs::symlink_status(state.loadedFrom, ec))) return;
     std::string why;
+    const std::uintmax_t size = fs::file_size(state.loadedFrom, ec);
+    if (!ec && size > kMaxPreferencesBytes) {
+        state.damagedInPlace = !KeepAside(state.loadedFrom, "it is " + std::to_string(size) +
+                                                                " bytes, more than preferences ever take");
+        return;
+    }
     auto bytes = ReadWholeFile(state.loadedFrom, &why);
-    std::optional<std::map<std::string, int32_t>> values;
-    if (bytes) values = ParseValues(*bytes, &why);
+    if (!bytes) {
+        LogError("Preferences: " + state.loadedFrom.string() + " cannot be read (" + why +
+                 "); left it as it is, started from defaults and will not save over it");
+        state.damagedInPlace = true;
+        return;
+    }
+    std::optional<std::map<std::string, int32_t>> values = ParseValues(*bytes, &why);
     if (!values) {
         state.damagedInPlace = !KeepAside(state.loadedFrom, why);
         return;
@@ -113,7 +131,7 @@ PreferenceState& Loaded() {
 
 bool Save(const PreferenceState& state) {
     if (state.damagedInPlace) {
-        LogError("Preferences: not saving over the damaged " + state.loadedFrom.string() +
+        LogError("Preferences: not saving over " + state.loadedFrom.string() +
                  "; the change holds only until the app closes");
         return false;
     }

@@ -11,6 +11,7 @@
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/screen_fit.h"
 
 namespace eng {
 
@@ -63,13 +64,20 @@ float Canvas::cameraDepth() const {
     return cam ? cam->depth : std::numeric_limits<float>::infinity();
 }
 
-float Canvas::ComputeScaleFactor(Vec2 pixels) const {
-    Vec2 ref = referenceResolution;
+float ScreenScaleFactor(Vec2 pixels, Vec2 ref, ScreenMatchMode mode, float match) {
     if (!Finite(ref) || ref.x <= 0 || ref.y <= 0) ref = {1920, 1080};
-    float match = std::isfinite(matchWidthOrHeight) ? Clamp01(matchWidthOrHeight) : 1.0f;
-    float logWidth = std::log2(pixels.x / ref.x);
-    float logHeight = std::log2(pixels.y / ref.y);
-    return std::exp2(Lerp(logWidth, logHeight, match));
+    const float byWidth = pixels.x / ref.x, byHeight = pixels.y / ref.y;
+    switch (mode) {
+        case ScreenMatchMode::Expand: return std::min(byWidth, byHeight);
+        case ScreenMatchMode::Shrink: return std::max(byWidth, byHeight);
+        case ScreenMatchMode::MatchWidthOrHeight: break;
+    }
+    match = std::isfinite(match) ? Clamp01(match) : 1.0f;
+    return std::exp2(Lerp(std::log2(byWidth), std::log2(byHeight), match));
+}
+
+float Canvas::ComputeScaleFactor(Vec2 pixels) const {
+    return ScreenScaleFactor(pixels, referenceResolution, screenMatchMode, matchWidthOrHeight);
 }
 
 void Canvas::UpdateLayout() {
@@ -119,6 +127,8 @@ void Canvas::PlaceOverlay(RectTransform& rt, Vec2 pixels, Vec2 origin) {
 }
 
 void Canvas::PlaceInFrontOf(RectTransform& rt, const Camera& cam) {
+    // A camera that fits its view to the screen does so first, so the canvas fills that view.
+    if (auto* fit = cam.gameObject().GetComponent<CameraFit>()) fit->Apply();
     Rect pr = cam.pixelRect();
     Vec2 pixels{pr.width, pr.height};
     if (!(pixels.x > 0 && pixels.y > 0)) pixels = {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
@@ -219,9 +229,11 @@ std::vector<Graphic*> Canvas::GraphicsInDrawOrder() {
 namespace {
 const bool registered = [] {
     Registry::DeclareEnum<RenderMode>({{"ScreenSpaceOverlay", 0}, {"ScreenSpaceCamera", 1}, {"WorldSpace", 2}});
+    Registry::DeclareEnum<ScreenMatchMode>({{"MatchWidthOrHeight", 0}, {"Expand", 1}, {"Shrink", 2}});
     Registry::Declare<Canvas>("Canvas")
         .Field("renderMode", &Canvas::renderMode)
         .Field("referenceResolution", &Canvas::referenceResolution)
+        .Field("screenMatchMode", &Canvas::screenMatchMode)
         .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
         .Field("renderCamera", &Canvas::renderCamera)
         .Field("planeDistance", &Canvas::planeDistance)

@@ -10,9 +10,15 @@
 //   WorldSpace           an object of the world like any other; its rectangle and transform are the
 //                        scene's, and renderCamera (else the main camera) is the one that sees it.
 //
-// The canvas size follows referenceResolution: with matchWidthOrHeight 1 the reference height always
-// fills the screen and wider or narrower screens show more or less width; with 0 the reference
-// width fills it; values between blend the two on a logarithmic scale.
+// The canvas size follows referenceResolution, as screenMatchMode says:
+//
+//   MatchWidthOrHeight   with matchWidthOrHeight 1 the reference height always fills the screen and
+//                        wider or narrower screens show more or less width; with 0 the reference
+//                        width fills it; values between blend the two on a logarithmic scale.
+//   Expand               the whole reference rectangle is always seen: the canvas is the reference
+//                        grown in width (wide screens) or in height (narrow ones), never cut.
+//   Shrink               the reference rectangle always covers the screen: the canvas is the
+//                        reference cut in height (wide screens) or in width (narrow ones).
 //
 // A canvas below another canvas is nested: it keeps the rectangle its parent gives it and draws as
 // part of its root canvas.
@@ -29,11 +35,17 @@ class Graphic;
 class RectTransform;
 
 enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
+enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
+
+// Screen pixels per reference unit when a reference rectangle is fitted to `pixels` as `mode` says
+// (`match` only counts for MatchWidthOrHeight). A bad reference counts as 1920 x 1080.
+float ScreenScaleFactor(Vec2 pixels, Vec2 reference, ScreenMatchMode mode, float match);
 
 class Canvas : public Component {
 public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     Vec2 referenceResolution{1920, 1080};
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
     float matchWidthOrHeight = 1;
     Handle<Camera> renderCamera;
     float planeDistance = 100;

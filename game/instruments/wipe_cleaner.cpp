@@ -71,51 +71,33 @@ void WipeCleaner::OnStart() {
         eng::Image* image = InstrumentImage();
         *parts.defaultSprite = image ? image->sprite : nullptr;
     }
-    CleanerDefaultPositionOutCamera = transform().position();
-    if (CleanerDummy) CleanerDefaultPositionInCamera = CleanerDummy->position();
-    if (Hand) HandDefaultPositionOutCamera = Hand->position();
-    if (HandDummy) HandDefaultPositionInCamera = HandDummy->position();
+    RecordPlaces();
 }
 
 // ---- entrance, capture, release ----
 
 void WipeCleaner::InstrumentChangeEventReciever(std::string name) {
     if (name != Profile().instrumentName) return;
-    Cue(&SoundController::PlayToolCompletionSound);
-    if (HandDummy) MoveHand(HandDummy->position(), eng::Ease::EaseOutExpo, kEntranceDelay);
-    if (CleanerDummy) MoveInstrument(CleanerDummy->position(), eng::Ease::EaseOutExpo, kEntranceDelay);
-    CallLater("IndicationOn", kIndicationDelay);
+    Enter(true);
 }
 
-void WipeCleaner::InstrumentIsCaptured() {
-    // Caught while it still slides in: the indication due at 1.5 s stays hidden while it is held,
-    // and the slide no longer pulls the instrument away from the finger.
-    CancelCall("IndicationOn");
-    m_instrumentMove.Cancel();
-    ShowIndication(false);
-    MoveHand(HandDefaultPositionOutCamera, eng::Ease::Spring);
-}
+void WipeCleaner::InstrumentIsCaptured() { TakeUp(); }
 
 void WipeCleaner::InstrumentIsLeft() {
     const WipeProfile& p = Profile();
     if (p.switchesAnimator) SetAnimator(false);
     StopSound();
     if (OperationDone) return;
-    ShowIndication(true);
     if (p.stopsRoutines) StopRoutinesAndBlink();
-    MoveHand(HandDefaultPositionInCamera, eng::Ease::Spring);
     PutDefaultSpriteBack();
-    MoveInstrument(CleanerDefaultPositionInCamera, eng::Ease::Spring);
+    ReturnToParking();
 }
-
-void WipeCleaner::IndicationOn() { ShowIndication(true); }
 
 void WipeCleaner::CleanerHasReachedToHand() {
     const WipeProfile& p = Profile();
     if (p.stopsRoutines) StopRoutinesAndBlink();
     if (p.spriteBackWhenReachedHand) PutDefaultSpriteBack();
-    MoveInstrument(CleanerDefaultPositionOutCamera, eng::Ease::Spring);
-    MoveHand(HandDefaultPositionOutCamera, eng::Ease::Spring);
+    Leave();
 }
 
 // ---- wiping ----
@@ -235,13 +217,9 @@ void WipeCleaner::Complete() {
     StopSound();
     if (p.taskCueOnCompletion) Cue(&SoundController::PlayTaskDoneSound);
     RaiseCompletion();
-    OperationDone = true;
-    InputHandler::SelectedReference = nullptr;
-    SetDraggable(&gameObject(), false);
+    TakeOutOfHand();
     PutDefaultSpriteBack();
-    MoveHand(HandDefaultPositionInCamera, eng::Ease::Spring);
-    MoveInstrument(CleanerDefaultPositionInCamera, eng::Ease::Spring)
-        .SetOnComplete(&gameObject(), "CleanerHasReachedToHand");
+    ReturnThenLeave("CleanerHasReachedToHand");
 }
 
 // ---- hints ----
@@ -327,41 +305,16 @@ void WipeCleaner::SetAnimator(bool on) {
     if (auto* animator = gameObject().GetComponent<eng::Animator>()) animator->SetEnabled(on);
 }
 
-void WipeCleaner::ShowIndication(bool on) {
-    IndicationReferences* registry = IndicationReferences::instance->Get();
-    if (!registry) return;
-    if (GameObject* indication = (registry->*Profile().indication).Get()) indication->SetActive(on);
-}
-
 void WipeCleaner::PlaySound() { SoundController::Play(Profile().sound); }
 
 void WipeCleaner::StopSound() { SoundController::Stop(Profile().sound); }
-
-// A new move of the hand, or of the instrument, replaces the one under way, so two tweens never
-// drive one position.
-eng::TweenHandle WipeCleaner::MoveHand(Vec3 to, eng::Ease ease, float delay) {
-    m_handMove.Cancel();
-    GameObject* hand = ObjectOf(Hand);
-    if (!hand) return {};
-    m_handMove = eng::Tweens::Move(hand, to, kMoveTime).SetEase(ease).SetDelay(delay);
-    return m_handMove;
-}
-
-eng::TweenHandle WipeCleaner::MoveInstrument(Vec3 to, eng::Ease ease, float delay) {
-    m_instrumentMove.Cancel();
-    m_instrumentMove = eng::Tweens::Move(&gameObject(), to, kMoveTime).SetEase(ease).SetDelay(delay);
-    return m_instrumentMove;
-}
 
 // ---- content ----
 
 void RequireWipeContent(eng::Component& c, std::vector<std::string>& problems) {
     auto& cleaner = static_cast<WipeCleaner&>(c);
     const WipeProfile& p = cleaner.Profile();
-    if (!cleaner.gameObject().child(0)) problems.push_back("the instrument needs its cleaning tip as child 0");
-    if (!cleaner.Hand) problems.push_back("Hand is missing, so no hand points at the instrument");
-    if (!cleaner.HandDummy) problems.push_back("HandDummy is missing, so the hand has no place in view");
-    if (!cleaner.CleanerDummy) problems.push_back("CleanerDummy is missing, so the instrument never comes into view");
+    RequireHandedContent(cleaner, cleaner.CleanerDummy, "CleanerDummy", true, problems);
     const auto& spots = cleaner.Spots();
     for (size_t i = 0; i < spots.size(); ++i) {
         const std::string which = "spot " + std::to_string(i);
@@ -383,13 +336,10 @@ void RequireWipeContent(eng::Component& c, std::vector<std::string>& problems) {
 namespace {
 const bool registered = [] {
     eng::Registry::Declare<WipeCleaner>("WipeCleaner")
-        .Base<InstrumentBaseController>()
-        .Field("Hand", &WipeCleaner::Hand)
-        .Field("HandDummy", &WipeCleaner::HandDummy)
+        .Base<HandedInstrument>()
         .Field("CleanerDummy", &WipeCleaner::CleanerDummy)
         .Method("InstrumentChangeEventReciever", &WipeCleaner::InstrumentChangeEventReciever)
         .Method("OnHintClick", &WipeCleaner::OnHintClick)
-        .Method("IndicationOn", &WipeCleaner::IndicationOn)
         .Method("CleanerHasReachedToHand", &WipeCleaner::CleanerHasReachedToHand)
         .Requires(RequireCompletionBursts)
         .Requires(RequireWipeContent);

@@ -3,7 +3,8 @@
 // design serves all four; what differs between them is a WipeProfile (data) and the lists each
 // class keeps under its own names.
 //
-// Life of a wipe cleaner in a stage:
+// Life of a wipe cleaner in a stage (the entrance, the hand, the parking place and the way out
+// of view are those of every handed instrument, HandedInstrument):
 //   out of view     where the scene puts the instrument and its pointing hand
 //   called in       its instrument name on GameManager.NewTool: the tool cue; after 1 s instrument
 //                   and hand slide in over 0.5 s (ease-out-expo) to CleanerDummy and HandDummy;
@@ -37,7 +38,7 @@
 #include "engine/ui/image.h"
 #include "game/shell/sound_controller.h"
 #include "game/stage/indication_references.h"
-#include "game/stage/instrument_base_controller.h"
+#include "game/instruments/handed_instrument.h"
 
 namespace game {
 
@@ -104,33 +105,22 @@ struct WipeParts {
     int* animatedSpriteCounter = nullptr;
 };
 
-class WipeCleaner : public InstrumentBaseController {
+class WipeCleaner : public HandedInstrument {
 public:
     // A spot is removed once its alpha is at most this.
     inline static constexpr float kRemovedAtAlpha = 0.2f;
-    // The alpha is lowered frame by frame in floats, and the rounding of some hundred subtractions
-    // would otherwise keep a spot one frame past the 1.6 s (0.8 s for wall dirt) that it takes to
-    // fade from opaque to 0.2. The margin is far below one frame's step at any frame rate we run.
-    inline static constexpr float kRemovalMargin = 1e-4f;
-    inline static constexpr float kEntranceDelay = 1.0f;
-    inline static constexpr float kMoveTime = 0.5f;
-    inline static constexpr float kIndicationDelay = 1.5f;
+    // A spot takes 1.6 s (0.8 s for wall dirt) to fade from opaque to 0.2, on whole frames.
+    inline static constexpr float kRemovalMargin = kAlphaMargin;
     inline static constexpr int kBlinks = 10;
     inline static constexpr float kBlinkHalf = 0.5f;
     // The cobweb brush shows its next sprite every sixth frame.
     inline static constexpr int kFramesPerSprite = 6;
 
-    // The pointing hand; where the scene puts it is its out-of-view place.
-    eng::Handle<eng::RectTransform> Hand;
-    // Marker of the hand's in-view place.
-    eng::Handle<eng::RectTransform> HandDummy;
     // Marker of the instrument's in-view parking place.
     eng::Handle<eng::RectTransform> CleanerDummy;
     // Recorded before the first frame.
     eng::Vec3 CleanerDefaultPositionOutCamera{};
     eng::Vec3 CleanerDefaultPositionInCamera{};
-    eng::Vec3 HandDefaultPositionOutCamera{};
-    eng::Vec3 HandDefaultPositionInCamera{};
 
     void OnEnable() override;
     void OnDisable() override;
@@ -144,8 +134,6 @@ public:
     void InstrumentIsCaptured() override;
     void InstrumentIsBeingDragged() override;
     void InstrumentIsLeft() override;
-    // Shows the indication object; called by name 1.5 s after an entrance.
-    void IndicationOn();
     // The return after completion has reached the in-view places: instrument and hand leave.
     void CleanerHasReachedToHand();
     // The hint blink: ten times the copies on for 0.5 s and off for 0.5 s, then hidden.
@@ -159,6 +147,10 @@ protected:
     virtual const WipeProfile& GetProfile() const = 0;
     virtual WipeParts Parts() = 0;
     virtual void RaiseCompletion() = 0;
+    Parking Places() override {
+        return {&CleanerDummy, &CleanerDefaultPositionOutCamera, &CleanerDefaultPositionInCamera};
+    }
+    eng::Handle<eng::GameObject> IndicationReferences::*Indication() const override { return Profile().indication; }
 
 private:
     bool WipeSpot(size_t i, bool effectWasPlaying);
@@ -172,17 +164,11 @@ private:
     void PutDefaultSpriteBack();
     void CycleSprite();
     void SetAnimator(bool on);
-    void ShowIndication(bool on);
     void SetCopies(eng::Color colour);
     bool BlinkRunning();
     void StopRoutinesAndBlink();
     void PlaySound();
     void StopSound();
-    eng::TweenHandle MoveHand(eng::Vec3 to, eng::Ease ease, float delay = 0);
-    eng::TweenHandle MoveInstrument(eng::Vec3 to, eng::Ease ease, float delay = 0);
-
-    eng::TweenHandle m_handMove;
-    eng::TweenHandle m_instrumentMove;
 };
 
 // The content a wipe cleaner needs, for the classes' registrations.

@@ -13,12 +13,17 @@ using eng::GameObject;
 using eng::Vec2;
 using eng::Vec3;
 
-std::optional<Vec3> PointerWorldPoint() {
+std::optional<Vec3> ScreenWorldPoint(Vec2 screen) {
     eng::Camera* cam = eng::Camera::main();
     if (!cam) return std::nullopt;
-    Vec3 p = cam->ScreenToWorldPoint(eng::Input::mousePosition());
+    Vec3 p = cam->ScreenToWorldPoint({screen.x, screen.y, 0});
     p.z = 0;
     return p;
+}
+
+std::optional<Vec3> PointerWorldPoint() {
+    const Vec3 m = eng::Input::mousePosition();
+    return ScreenWorldPoint({m.x, m.y});
 }
 
 std::optional<float> TargetSize(const GameObject* target) {

@@ -63,6 +63,9 @@ protected:
     bool IsHeld() const;
 };
 
+// A screen point (pixels from the lower left corner) seen through the main camera, with z 0;
+// empty without a camera.
+std::optional<eng::Vec3> ScreenWorldPoint(eng::Vec2 screen);
 // The pointer's screen position seen through the main camera, with z 0; empty without a camera.
 std::optional<eng::Vec3> PointerWorldPoint();
 

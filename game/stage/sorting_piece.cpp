@@ -87,14 +87,8 @@ void WastePiece::InstrumentIsBeingDragged() {
     InputHandler::SelectedReference = nullptr;
 
     // The piece rises above the bin's opening, then drops into the bin while it shrinks away.
-    const Vec3 b0 = bin->child(0)->transform().position();
-    const Vec3 b1 = bin->child(1)->transform().position();
-    const float midX = (b0.x + b1.x) / 2;
     GameObject* self = &gameObject();
-    eng::Tweens::Move(self, {midX, b1.y + (b1.y - b0.y) / 2, 0}, kRiseTime).SetEase(eng::Ease::EaseOutExpo);
-    eng::Tweens::Move(self, {midX, (b0.y + b1.y) / 2, 0}, kDropTime)
-        .SetDelay(kDropDelay)
-        .SetEase(eng::Ease::EaseOutExpo);
+    RiseAndDrop(self, bin, 0);
     eng::Tweens::Scale(self, Vec3::Zero(), ShrinkTime()).SetDelay(kShrinkDelay).SetEase(eng::Ease::EaseOutExpo);
     SetDraggable(self, false);
 
@@ -123,6 +117,16 @@ void WastePiece::MoveBin(Vec3 to) {
     // The pieces of a washroom share one bin; its latest move replaces the one under way.
     eng::Tweens::Cancel(bin);
     eng::Tweens::Move(bin, to, kBinTime).SetEase(eng::Ease::EaseOutExpo);
+}
+
+void RiseAndDrop(GameObject* piece, const GameObject* receptacle, float dropBelow) {
+    const Vec3 b0 = receptacle->child(0)->transform().position();
+    const Vec3 b1 = receptacle->child(1)->transform().position();
+    const float midX = (b0.x + b1.x) / 2;
+    eng::Tweens::Move(piece, {midX, b1.y + (b1.y - b0.y) / 2, 0}, kRiseTime).SetEase(eng::Ease::EaseOutExpo);
+    eng::Tweens::Move(piece, {midX, (b0.y + b1.y) / 2 - dropBelow, 0}, kDropTime)
+        .SetDelay(kDropDelay)
+        .SetEase(eng::Ease::EaseOutExpo);
 }
 
 // ---- content requirements ----

@@ -82,6 +82,11 @@ private:
     eng::TweenHandle m_home;
 };
 
+// The throw of a piece taken by a receptacle whose markers are child 0 (lower) and child 1 (upper):
+// the piece rises over 0.3 s to half the markers' distance above the upper one, then drops over
+// 0.6 s to `dropBelow` world units below their midpoint; both ease-out-expo, centred between them.
+void RiseAndDrop(eng::GameObject* piece, const eng::GameObject* receptacle, float dropBelow);
+
 // The requirements both kinds of piece state for their content.
 void RequireItemPlace(eng::Component& c, std::vector<std::string>& problems);
 void RequireDustBin(eng::Component& c, std::vector<std::string>& problems);

@@ -2,7 +2,6 @@
 
 #include "engine/core/registry.h"
 #include "engine/core/screen.h"
-#include "engine/render/camera.h"
 #include "game/shell/sound_controller.h"
 #include "game/stage/game_manager.h"
 #include "game/stage/hint_pulse.h"
@@ -24,14 +23,10 @@ void WasteController::OnHintClick(std::string HintType) {
 }
 
 eng::Vec3 WasteController::BinPlaceOnScreen(eng::Vec3 fallback) {
-    eng::Camera* cam = eng::Camera::main();
-    if (!cam) return fallback;
     // Both divisions are on whole pixels.
     const int x = eng::Screen::width() / 50;
     const int y = eng::Screen::height() / 20;
-    eng::Vec3 p = cam->ScreenToWorldPoint({static_cast<float>(x), static_cast<float>(y), 0});
-    p.z = 0;
-    return p;
+    return ScreenWorldPoint({static_cast<float>(x), static_cast<float>(y)}).value_or(fallback);
 }
 
 eng::Vec3 WasteController::BinPlaceWhileHeld() const {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <limits>
 
 #include "engine/core/run_reset.h"
@@ -145,4 +148,57 @@ TEST_F(PreferencesTest, AnUnwritableFolderKeepsTheValueForThisRunWithALogLine) {
     EXPECT_TRUE(log.Contains("could not save"));
     EXPECT_EQ(Preferences::GetInt("Stage1"), 5);
     EXPECT_EQ(test::ReadText(PrefsFolder()), "in the way");
+}
+
+namespace {
+
+// The id of a process that has ended.
+pid_t EndedProcess() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return pid;
+}
+
+}  // namespace
+
+TEST_F(PreferencesTest, TemporaryFilesOfEndedWritersAreRemovedAtStart) {
+    std::filesystem::create_directories(PrefsFolder());
+    const std::string dead = ".prefs.json.partial-" + std::to_string(EndedProcess()) + "-1";
+    const std::string live = ".prefs.json.partial-" + std::to_string(::getpid()) + "-7";
+    test::WriteText(PrefsFolder() / dead, "{\"Half");
+    test::WriteText(PrefsFolder() / live, "{}");
+    test::WriteText(Preferences::FilePath(), "{\"Rated\": 1}");
+    Preferences::Reload();
+    EXPECT_EQ(Preferences::GetInt("Rated"), 1);
+    EXPECT_EQ(test::FileNames(PrefsFolder()), (std::vector<std::string>{live, "prefs.json"}));
+}
+
+TEST_F(PreferencesTest, AFileThatCannotBeReadIsLeftAloneAndNeverSavedOver) {
+    // A folder under the file's name opens but does not read, as a file without read permission
+    // does for a user who is not root.
+    std::filesystem::create_directories(Preferences::FilePath() / "inside");
+    test::LogCapture log;
+    Preferences::Reload();
+    EXPECT_EQ(Preferences::GetInt("Rated", 5), 5);
+    EXPECT_TRUE(log.Contains("cannot be read"));
+    EXPECT_FALSE(log.Contains("damaged"));
+    EXPECT_FALSE(Preferences::SetInt("Rated", 1));
+    EXPECT_EQ(Preferences::GetInt("Rated"), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(Preferences::FilePath() / "inside"));
+    EXPECT_EQ(test::FileNames(PrefsFolder()), std::vector<std::string>{"prefs.json"});
+}
+
+TEST_F(PreferencesTest, AnOversizedFileIsKeptAsideAsDamaged) {
+    std::string big = "{\"Rated\": 1, \"Padding\": 0";
+    while (big.size() < 200 * 1024) big += ", \"K" + std::to_string(big.size()) + "\": 0";
+    big += "}";
+    test::LogCapture log;
+    WriteFile(big);
+    EXPECT_FALSE(Preferences::HasKey("Rated"));
+    EXPECT_TRUE(log.Contains("damaged"));
+    EXPECT_EQ(test::ReadText(PrefsFolder() / "prefs.json.damaged-1"), big);
+    EXPECT_TRUE(Preferences::SetInt("Rated", 1));
+    EXPECT_LT(std::filesystem::file_size(Preferences::FilePath()), 100u);
 }

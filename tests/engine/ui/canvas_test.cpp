@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "engine/ui/screen_fit.h"
 #include "tests/engine/ui/ui_fixture.h"
 
 namespace eng {
@@ -22,6 +23,7 @@ struct LayoutCase {
     float match;
     Vec2 pivot;
     Vec2 expectedSize;
+    ScreenMatchMode matchMode = ScreenMatchMode::MatchWidthOrHeight;
 };
 
 }  // namespace
@@ -39,6 +41,11 @@ TEST_F(CanvasLayout, RootCoversTheScreenInCanvasUnitsFromTheReferenceResolution)
         {"orthographic camera rolled", RenderMode::ScreenSpaceCamera, true, {0, 0, 30}, 1920, 1080, 1, {0, 1}, {1920, 1080}},
         {"perspective camera turned", RenderMode::ScreenSpaceCamera, false, {10, 20, 0}, 2560, 1080, 1, {0.5f, 0.5f}, {2560, 1080}},
         {"perspective camera 4:3", RenderMode::ScreenSpaceCamera, false, {}, 1440, 1080, 1, {0.2f, 0.7f}, {1440, 1080}},
+        {"expand 4:3 grows in height", RenderMode::ScreenSpaceOverlay, true, {}, 1024, 768, 0, {0.5f, 0.5f}, {1920, 1440}, ScreenMatchMode::Expand},
+        {"expand 16:10 grows in height", RenderMode::ScreenSpaceCamera, true, {}, 1920, 1200, 0, {0.5f, 0.5f}, {1920, 1200}, ScreenMatchMode::Expand},
+        {"expand 21:9 grows in width", RenderMode::ScreenSpaceCamera, false, {}, 2520, 1080, 0, {0.5f, 0.5f}, {2520, 1080}, ScreenMatchMode::Expand},
+        {"shrink 4:3 cuts the width", RenderMode::ScreenSpaceOverlay, true, {}, 1024, 768, 0, {0.5f, 0.5f}, {1440, 1080}, ScreenMatchMode::Shrink},
+        {"shrink 21:9 cuts the height", RenderMode::ScreenSpaceCamera, true, {}, 2520, 1080, 0, {0.5f, 0.5f}, {1920, 822.857f}, ScreenMatchMode::Shrink},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -47,6 +54,7 @@ TEST_F(CanvasLayout, RootCoversTheScreenInCanvasUnitsFromTheReferenceResolution)
         Camera* cam = MakeCamera("Camera", c.orthographic, {3, -2, -10}, c.cameraEuler);
         Canvas* canvas = MakeCanvas("Canvas", c.mode, cam);
         canvas->matchWidthOrHeight = c.match;
+        canvas->screenMatchMode = c.matchMode;
         canvas->gameObject().rectTransform()->SetPivot(c.pivot);
         Step();
 
@@ -118,6 +126,56 @@ TEST_F(CanvasLayout, AnchoredElementsStayAtTheirEdgesAsTheScreenChanges) {
         Input::SetScreenSize(2880, 2160);
         canvas->SetEnabled(true);
         check(2880, 2160);
+    }
+}
+
+TEST_F(CanvasLayout, FittedCameraAndSafeCornersKeepTheReferenceInViewOnEveryScreenShape) {
+    struct Size {
+        int w, h;
+        ScreenInsets insets;
+    };
+    const Size sizes[] = {{1024, 768, {}}, {1920, 1200, {}}, {1920, 1080, {}}, {2520, 1080, {}}, {2400, 1080, {90, 40, 0, 30}}};
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+        FrameLoop::StartRun(1);
+        Input::SetScreenSize(size.w, size.h);
+        Screen::SetSafeInsets(size.insets);
+        Camera* flat = MakeCamera("Flat", true);
+        flat->orthographicSize = 5.4f;
+        flat->gameObject().AddComponent<CameraFit>();
+        Camera* deep = MakeCamera("Deep", false);
+        deep->gameObject().AddComponent<CameraFit>()->Apply();
+        Canvas* canvas = MakeCanvas("Canvas", RenderMode::ScreenSpaceCamera, flat);
+        canvas->screenMatchMode = ScreenMatchMode::Expand;
+        GameObject* safeObject = World::Create("Safe", &canvas->gameObject(), true);
+        auto* safe = safeObject->AddComponent<SafeArea>();
+        safe->margin = 20;
+        Image* corner = MakeImage("TopRight", safeObject, {}, {180, 180});
+        RectTransform* rt = corner->rectTransform();
+        rt->SetAnchorMin({1, 1});
+        rt->SetAnchorMax({1, 1});
+        rt->SetPivot({1, 1});
+        rt->SetAnchoredPosition({0, 0});
+        Step();
+
+        const float w = static_cast<float>(size.w), h = static_cast<float>(size.h);
+        const float s = std::min(w / 1920, h / 1080);  // pixels per canvas unit, expanded
+        EXPECT_NEAR(canvas->scaleFactor(), s, 1e-4f);
+        // The reference view's corners are on the screen, and one pair of its edges is the screen's.
+        Vec2 lo = flat->WorldToScreenPoint({-9.6f, -5.4f, 0}).xy(), hi = flat->WorldToScreenPoint({9.6f, 5.4f, 0}).xy();
+        EXPECT_GE(lo.x, -0.01f);
+        EXPECT_GE(lo.y, -0.01f);
+        EXPECT_LE(hi.x, w + 0.01f);
+        EXPECT_LE(hi.y, h + 0.01f);
+        EXPECT_TRUE(std::fabs(lo.x) < 0.01f || std::fabs(lo.y) < 0.01f);
+        // The perspective camera sees at least the reference's width at any depth.
+        const float halfWidth = std::tan(deep->fieldOfView * kDegToRad / 2) * deep->aspect();
+        EXPECT_GE(halfWidth, std::tan(30 * kDegToRad) * 16 / 9 - 1e-4f);
+        // The corner button sits inside the insets by the margin.
+        Vec2 q[4];
+        ASSERT_TRUE(corner->GetScreenCorners(q));
+        ExpectNear(q[2], {w - size.insets.right - 20 * s, h - size.insets.top - 20 * s}, 0.05f, "corner button");
+        Screen::SetSafeInsets({});
     }
 }
 
