@@ -3,6 +3,7 @@
 #   content/art/**/<name>.svg          -> art/**/<name>.png, drawn by rsvg-convert
 #   content/art/**/variants.json       -> one SVG per variant under generated/, then drawn the same way
 #   content/sounds/**/<name>.sound     -> sounds/**/<name>.wav, rendered by wr_synth
+#   content/pixelart/<n>.pixels        -> PixelArt/<n>.png and its sprite layout, drawn by wr_pixelart
 # The formats are in content/README.md. Each output depends only on its own sources and on the
 # tool that makes it, so an edit redoes only what it feeds.
 find_program(WR_RSVG_CONVERT rsvg-convert)
@@ -101,6 +102,24 @@ foreach(recipe ${wr_recipes})
     COMMENT "Synthesizing ${rel}.wav"
     VERBATIM)
   list(APPEND wr_content_outputs ${wav})
+endforeach()
+
+# Colour-by-number pictures: puzzle n is the content path PixelArt/<n>.
+file(GLOB wr_pixel_sources CONFIGURE_DEPENDS ${WR_CONTENT_SOURCE}/pixelart/*.pixels)
+foreach(source ${wr_pixel_sources})
+  get_filename_component(name ${source} NAME_WE)
+  if(NOT name MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "${source}: a colour-by-number picture is named by its puzzle number")
+  endif()
+  set(png ${WR_CONTENT_OUTPUT}/PixelArt/${name}.png)
+  set(layout ${WR_CONTENT_OUTPUT}/PixelArt/${name}.sprite.json)
+  add_custom_command(OUTPUT ${png} ${layout}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${WR_CONTENT_OUTPUT}/PixelArt
+    COMMAND wr_pixelart ${source} ${png}
+    DEPENDS ${source} wr_pixelart
+    COMMENT "Drawing PixelArt/${name}.png"
+    VERBATIM)
+  list(APPEND wr_content_outputs ${png} ${layout})
 endforeach()
 
 # What an earlier configuration made and this one no longer does is removed, so a picture or a

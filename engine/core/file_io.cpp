@@ -131,6 +131,23 @@ PublishResult PublishFile(const std::filesystem::path& from, const std::filesyst
     return PublishResult::Published;
 }
 
+std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& path, std::string* error) {
+    for (int n = 1; n <= 1000; ++n) {
+        std::filesystem::path aside = path;
+        aside += ".damaged-" + std::to_string(n);
+        switch (PublishFile(path, aside, error)) {
+        case PublishResult::Published:
+            return aside;
+        case PublishResult::NameTaken:
+            continue;
+        case PublishResult::Failed:
+            return std::nullopt;
+        }
+    }
+    SetError(error, "every name to keep it aside is taken");
+    return std::nullopt;
+}
+
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path, std::string* error) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {

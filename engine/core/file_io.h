@@ -26,6 +26,10 @@ enum class PublishResult { Published, NameTaken, Failed };
 // success `from` is gone; otherwise it stays where it was.
 PublishResult PublishFile(const std::filesystem::path& from, const std::filesystem::path& to, std::string* error = nullptr);
 
+// Moves a damaged file to the first free "<name>.damaged-N" (N from 1 to 1000), so no earlier
+// damaged file is lost. The new path, or nullopt with *error set when the file stays where it is.
+std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& path, std::string* error = nullptr);
+
 // The whole file, or nullopt with *error set (a missing file sets *error to "not found").
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path, std::string* error = nullptr);
 

@@ -67,28 +67,16 @@ std::optional<std::map<std::string, int32_t>> ParseValues(const std::vector<uint
     return values;
 }
 
-// Moves a damaged file to the first free "<name>.damaged-N", so no earlier damaged file is lost.
-// False when it stays where it is.
+// Keeps a damaged file aside, so it is never overwritten. False when it stays where it is.
 bool KeepAside(const fs::path& path, const std::string& why) {
-    for (int n = 1; n <= 1000; ++n) {
-        fs::path aside = path;
-        aside += ".damaged-" + std::to_string(n);
-        std::string error;
-        switch (PublishFile(path, aside, &error)) {
-        case PublishResult::Published:
-            LogError("Preferences: " + path.string() + " is damaged (" + why + "); kept it as " +
-                     aside.filename().string() + " and started from defaults");
-            return true;
-        case PublishResult::NameTaken:
-            continue;
-        case PublishResult::Failed:
-            LogError("Preferences: " + path.string() + " is damaged (" + why + ") and could not be kept aside (" +
-                     error + "); started from defaults and will not save over it");
-            return false;
-        }
+    std::string error;
+    if (auto aside = MoveAside(path, &error)) {
+        LogError("Preferences: " + path.string() + " is damaged (" + why + "); kept it as " +
+                 aside->filename().string() + " and started from defaults");
+        return true;
     }
-    LogError("Preferences: " + path.string() + " is damaged (" + why +
-             ") and every name to keep it aside is taken; started from defaults and will not save over it");
+    LogError("Preferences: " + path.string() + " is damaged (" + why + ") and could not be kept aside (" + error +
+             "); started from defaults and will not save over it");
     return false;
 }
 

@@ -75,6 +75,17 @@ bool PrivateStorage::Delete(const std::string& name) {
     return true;
 }
 
+bool PrivateStorage::KeepAside(const std::string& name, const std::string& why) {
+    if (!Accept(name, "keep aside")) return false;
+    std::string error;
+    if (auto aside = MoveAside(Folder() / name, &error)) {
+        LogError("PrivateStorage: " + name + " is damaged (" + why + "); kept it as " + aside->filename().string());
+        return true;
+    }
+    LogError("PrivateStorage: " + name + " is damaged (" + why + ") and could not be kept aside: " + error);
+    return false;
+}
+
 bool PrivateStorage::Exists(const std::string& name) {
     if (!Accept(name, "look for")) return false;
     std::error_code ec;

@@ -19,6 +19,9 @@ public:
     // False when there was nothing to delete or the name is refused.
     static bool Delete(const std::string& name);
     static bool Exists(const std::string& name);
+    // Moves a damaged file out of the way to "<name>.damaged-N", as damaged preferences are kept,
+    // and logs a line with `why`. False (with a log line) when it stays where it is.
+    static bool KeepAside(const std::string& name, const std::string& why);
     // The names of the files in the folder, sorted; files left half-written by a crash are skipped.
     static std::vector<std::string> List();
     static std::filesystem::path Folder();

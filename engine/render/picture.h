@@ -13,6 +13,10 @@ namespace eng {
 
 enum class PixelFormat { RGBA8, RGB8 };
 
+// How a picture is sampled when drawn larger or smaller than its pixels: Bilinear blends
+// neighbours (the default, for drawn art), Point shows every pixel as a sharp square (pixel art).
+enum class FilterMode { Bilinear, Point };
+
 // The largest picture the runtime makes or loads: a side of 8192 pixels and 64 M pixels in all.
 constexpr int kMaxPictureSide = 8192;
 constexpr int64_t kMaxPicturePixels = int64_t{64} * 1024 * 1024;
@@ -33,6 +37,12 @@ public:
     // A picture of that size filled with clear pixels (0, 0, 0, 0); RGB8 fills with black.
     // A negative or oversize request logs an error and makes an empty 0 x 0 picture.
     Picture(int width, int height, PixelFormat format = PixelFormat::RGBA8);
+
+    // Read by the drawing back end when it first uploads the picture; set it before that.
+    FilterMode filterMode = FilterMode::Bilinear;
+    // The picture's pixels are read or painted after it has been uploaded (the colouring area's
+    // pictures), so they must stay in main memory.
+    bool keepPixels = false;
 
     int width() const { return m_width; }
     int height() const { return m_height; }

@@ -191,17 +191,24 @@ std::string DecorationController::ItemPath(const std::string& sceneName, const s
     return sceneName + "/" + categoryName + "/" + std::to_string(item);
 }
 
+int DecorationController::WashroomNumber(const std::string& sceneName) {
+    constexpr std::string_view kPrefix = "Washroom", kSuffix = "DressUp";
+    const std::string_view scene = sceneName;
+    if (scene.size() <= kPrefix.size() + kSuffix.size() || scene.size() > kPrefix.size() + kSuffix.size() + 4 ||
+        !scene.starts_with(kPrefix) || !scene.ends_with(kSuffix))
+        return 0;
+    const std::string_view number = scene.substr(kPrefix.size(), scene.size() - kPrefix.size() - kSuffix.size());
+    if (!std::all_of(number.begin(), number.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) return 0;
+    return std::stoi(std::string(number));
+}
+
 std::string DecorationController::ItemContentPath(const std::string& sceneName, const std::string& categoryName,
                                                   int item) {
     const std::string name = ItemPath(sceneName, categoryName, item);
     if (eng::Content::IsSafePath(name) && eng::Content::Resolve(name, {".png"})) return name;
-    constexpr std::string_view kPrefix = "Washroom", kSuffix = "DressUp";
-    const std::string_view scene = sceneName;
-    if (scene.size() <= kPrefix.size() + kSuffix.size() || !scene.starts_with(kPrefix) || !scene.ends_with(kSuffix))
-        return name;
-    const std::string_view number = scene.substr(kPrefix.size(), scene.size() - kPrefix.size() - kSuffix.size());
-    if (!std::all_of(number.begin(), number.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) return name;
-    return "art/decoration" + std::string(number) + "/" + categoryName + "/" + std::to_string(item);
+    const int washroom = WashroomNumber(sceneName);
+    if (washroom <= 0) return name;
+    return "art/decoration" + std::to_string(washroom) + "/" + categoryName + "/" + std::to_string(item);
 }
 
 eng::GameObject* DecorationController::itemStrip() const { return Container ? Container->gameObject().child(0) : nullptr; }
@@ -345,9 +352,11 @@ eng::Routine DecorationController::changeItemEffectBG(eng::Handle<eng::Image> Se
 }
 
 void DecorationController::OnColorByNumber() {
-    // The colouring area opens its first picture and returns to this decoration scene.
-    TextureListNew::selectedimage = 0;
-    TextureListNew::LastSelectedSceneName = eng::SceneManager::activeSceneName();
+    // Each washroom has its own puzzle: washroom N's decoration scene opens puzzle N - 1 (any
+    // other scene the first one), and the colouring area returns to this scene.
+    const std::string scene = eng::SceneManager::activeSceneName();
+    TextureListNew::selectedimage = std::max(WashroomNumber(scene), 1) - 1;
+    TextureListNew::LastSelectedSceneName = scene;
     PlayClick();
     SceneChangeController::Change(kPixelartScene, false);
 }

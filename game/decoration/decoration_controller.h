@@ -118,6 +118,8 @@ public:
     eng::GameObject* categoryStrip() const;
     // The name of item `item` of a category: "<scene>/<category>/<item>".
     static std::string ItemPath(const std::string& sceneName, const std::string& categoryName, int item);
+    // N for "Washroom<N>DressUp", else 0.
+    static int WashroomNumber(const std::string& sceneName);
     // The content path that item is loaded from: its name when the content holds a picture of
     // that path, else, for "Washroom<N>DressUp", "art/decoration<N>/<category>/<item>".
     static std::string ItemContentPath(const std::string& sceneName, const std::string& categoryName, int item);

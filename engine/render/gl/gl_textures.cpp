@@ -12,18 +12,18 @@ namespace {
 constexpr int kWhiteBlock = 8;
 constexpr int kMaxPages = 16;
 
-void SetSampling(GLint wrap) {
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+void SetSampling(GLint wrap, GLint filter = GL_LINEAR) {
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
 }
 
-GLuint MakeTexture(int w, int h, GLint wrap) {
+GLuint MakeTexture(int w, int h, GLint wrap, GLint filter = GL_LINEAR) {
     GLuint t = 0;
     gl::GenTextures(1, &t);
     gl::BindTexture(GL_TEXTURE_2D, t);
-    SetSampling(wrap);
+    SetSampling(wrap, filter);
     gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     return t;
 }
@@ -115,7 +115,9 @@ void TextureCache::Allocate(Entry& e, const Picture& picture, bool ownTexture) {
     e.height = picture.height();
     e.version = picture.Version();
     const int pw = e.width + 2 * kPadding, ph = e.height + 2 * kPadding;
-    if (!ownTexture && e.width <= kAtlasMaxSide && e.height <= kAtlasMaxSide && Place(pw, ph, e.page, e.x, e.y)) {
+    // Atlas pages sample bilinearly, so a picture drawn with sharp pixels gets a texture of its own.
+    const bool point = picture.filterMode == FilterMode::Point;
+    if (!ownTexture && !point && e.width <= kAtlasMaxSide && e.height <= kAtlasMaxSide && Place(pw, ph, e.page, e.x, e.y)) {
         e.texture = m_pages[static_cast<size_t>(e.page)].texture;
         const float inv = 1.0f / kPageSize;
         e.region = {e.texture, (e.x + kPadding) * inv, (e.y + kPadding) * inv, e.width * inv, e.height * inv};
@@ -123,7 +125,7 @@ void TextureCache::Allocate(Entry& e, const Picture& picture, bool ownTexture) {
         return;
     }
     e.page = -1;
-    e.texture = MakeTexture(e.width, e.height, ownTexture ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    e.texture = MakeTexture(e.width, e.height, ownTexture ? GL_REPEAT : GL_CLAMP_TO_EDGE, point ? GL_NEAREST : GL_LINEAR);
     e.region = {e.texture, 0, 0, 1, 1};
     e.region.opaque = Upload(e, picture, {0, 0, e.width, e.height}, 0);
 }

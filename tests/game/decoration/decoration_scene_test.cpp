@@ -329,23 +329,23 @@ TEST_F(Decoration, LoadNextLevelGoesThroughTheLoadingScreenAndClearsTheWayBackFl
     EXPECT_EQ(loads.back()["via"], "changer");
 }
 
-TEST_F(Decoration, ColourByNumberRecordsThisSceneAndPuzzleZeroAndStaysWhenTheAreaIsNotShipped) {
-    OpenScene(kScene1);
-    game::TextureListNew::selectedimage = 3;
-    const int clicks = SoundPlays("ClickSound");
-    Tap("Canvas/Buttons/ColorByNumber");
-    EXPECT_EQ(game::TextureListNew::selectedimage, 0);
-    EXPECT_EQ(game::TextureListNew::LastSelectedSceneName.get(), kScene1);
-    EXPECT_EQ(SoundPlays("ClickSound"), clicks + 1);
-    Step(60);
-    EXPECT_EQ(eng::SceneManager::activeSceneName(), kScene1);
-    EXPECT_TRUE(Logged("there is no scene \"Pixelart\""));
-    auto* changer = game::SceneChangeController::Live();
-    ASSERT_TRUE(changer);
-    EXPECT_FALSE(changer->IsChanging()) << "the loading screen stays at rest";
-    // The scene still answers.
-    Tap(kCategories + "Tub");
-    EXPECT_EQ(Controller()->currentCategoryIndex(), 1);
+TEST_F(DecorationWithColouring, ColourByNumberRecordsThisSceneAndItsWashroomsPuzzle) {
+    struct Case {
+        const std::string& scene;
+        int puzzle;
+    };
+    for (const Case& c : {Case{kScene1, 0}, Case{kScene2, 1}}) {
+        SCOPED_TRACE(c.scene);
+        Restart();
+        OpenScene(c.scene);
+        game::TextureListNew::selectedimage = 3;
+        const int clicks = SoundPlays("ClickSound");
+        Tap("Canvas/Buttons/ColorByNumber");
+        EXPECT_EQ(game::TextureListNew::selectedimage, c.puzzle);
+        EXPECT_EQ(game::TextureListNew::LastSelectedSceneName.get(), c.scene);
+        EXPECT_EQ(SoundPlays("ClickSound"), clicks + 1);
+        ASSERT_TRUE(WaitForScene(game::kPixelartScene));
+    }
 }
 
 TEST_F(DecorationWithColouring, ColourByNumberOpensTheColouringAreaThroughTheLoadingScreen) {

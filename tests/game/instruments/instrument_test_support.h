@@ -62,7 +62,9 @@ inline void AddInstrumentSounds() {
         {"DustBinSound", &SC::DustBinSound, false},
         {"DirtCleanerSound", &SC::DirtCleanerSound, true},
         {"WaterCleanerSound", &SC::WaterCleanerSound, true},
-        {"WebCleanerSound", &SC::WebCleanerSound, true}};
+        {"WebCleanerSound", &SC::WebCleanerSound, true},
+        {"SpraySound", &SC::SpraySound, true},
+        {"ClouthSound", &SC::ClouthSound, false}};
     for (auto& [name, field, loop] : sources) {
         auto* source = eng::World::Create(name, &sound->gameObject())->AddComponent<eng::AudioSource>();
         source->playOnAwake = false;
