@@ -96,6 +96,8 @@ std::shared_ptr<eng::Picture> TextureListNew::LoadFillPicture(int32_t n, int wid
         }
     }
     if (!picture) picture = WhitePicture(width, height);
+    // Applied once as it is, so that each paint step afterwards uploads only the pixel it changed.
+    picture->Apply();
     picture->assetPath = std::to_string(n);
     picture->filterMode = eng::FilterMode::Point;
     picture->keepPixels = true;

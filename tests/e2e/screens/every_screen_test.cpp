@@ -1,0 +1,146 @@
+// Every shipped scene at the four screen shapes players hold (4:3, 16:10, 16:9, 21:9), played
+// headless by the program over the shipped content: after the scene has settled, every button and
+// toggle that shows, every piece to sort or mend, every place an instrument or piece goes to and
+// every spot an instrument cleans lies inside the screen, and no two buttons that show and answer presses overlap. The
+// scenes are read from content/scenes, so every scene that ships is covered (the showcase is a
+// drawing test, not a scene a player meets).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/app/app.h"
+#include "engine/core/log.h"
+#include "engine/platform/platform.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/trace_records.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::Json;
+
+const fs::path kSourceContent = fs::path(WR_SOURCE_DIR) / "content";
+
+struct Shape {
+    const char* name;
+    int width, height;
+};
+const Shape kShapes[] = {{"4x3", 1024, 768}, {"16x10", 1280, 800}, {"16x9", 1280, 720}, {"21x9", 1680, 720}};
+
+std::vector<std::string> ShippedScenes() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(kSourceContent / "scenes"))
+        if (entry.path().extension() == ".json" && entry.path().stem() != "Showcase")
+            names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// What the script asks about, by role. Numbered selectors past the last existing component dump as
+// not found and are skipped.
+constexpr int kMany = 40;
+struct Probe {
+    std::string selector;
+    enum Role { Button, Instrument, Piece, Target } role;
+};
+
+std::vector<Probe> Probes() {
+    std::vector<Probe> out;
+    for (int k = 0; k < kMany; ++k) {
+        const std::string n = "#" + std::to_string(k);
+        out.push_back({"Selectable" + n, Probe::Button});
+        out.push_back({"InstrumentBaseController" + n, Probe::Instrument});
+        out.push_back({"InstrumentBaseController" + n + ".TargetPosition", Probe::Target});
+        for (const char* piece : {"ItemPiece", "WastePiece", "ReplacementPart"}) out.push_back({piece + n, Probe::Piece});
+        for (const char* piece : {"ItemPiece", "ReplacementPart"})
+            out.push_back({piece + n + ".ReferenceItem", Probe::Target});
+    }
+    // The spots each wipe cleaner cleans.
+    for (const char* list : {"DirtCleanerController.Dirts", "WebCleanerController.CobWebs",
+                             "WallDirtCleanerController.WallDirts", "WaterCleanerController.Waters"})
+        for (int i = 0; i < 12; ++i) out.push_back({std::string(list) + "[" + std::to_string(i) + "]", Probe::Target});
+    return out;
+}
+
+struct Box {
+    float x0, y0, x1, y1;
+    bool Inside(float w, float h) const { return x0 >= -1 && y0 >= -1 && x1 <= w + 1 && y1 <= h + 1; }
+    bool Overlaps(const Box& o) const { return x0 < o.x1 - 1 && o.x0 < x1 - 1 && y0 < o.y1 - 1 && o.y0 < y1 - 1; }
+    std::string Text() const {
+        return "[" + std::to_string(int(x0)) + ", " + std::to_string(int(y0)) + ", " + std::to_string(int(x1)) + ", " +
+               std::to_string(int(y1)) + "]";
+    }
+};
+
+class EveryScreen : public ::testing::TestWithParam<std::tuple<std::string, Shape>> {};
+
+TEST_P(EveryScreen, WhatAChildSeesAndTouchesIsOnTheScreenAndNoButtonCoversAnother) {
+    const auto& [scene, shape] = GetParam();
+    testsupport::TempDir dir("wr-e2e-screens");
+    const std::vector<Probe> probes = Probes();
+    Json script = Json::array({{{"wait", 3}}});
+    for (const Probe& p : probes) script.push_back({{"dump", p.selector}});
+    std::ofstream(dir / "script.json") << script.dump();
+    const fs::path trace = dir / "trace.jsonl";
+    const std::vector<std::string> args = {
+        "--headless", "--size", std::to_string(shape.width) + "x" + std::to_string(shape.height),
+        "--data-dir", (dir / "data").string(), "--scene", scene, "--script", (dir / "script.json").string(),
+        "--trace", trace.string()};
+    eng::GameDescription game;
+    game.programName = "washroom";
+    game.firstScene = testsupport::ReadJson(kSourceContent / "settings.json").value("firstScene", "");
+    eng::Platform::UseRecordingBackends();
+    eng::SetLogEcho(false);
+    const int status = eng::RunApp(args, game);
+    eng::SetLogEcho(true);
+    ASSERT_EQ(status, 0);
+    testsupport::TraceRecords run;
+    run.ReadFile(trace);
+
+    const float w = static_cast<float>(shape.width), h = static_cast<float>(shape.height);
+    ASSERT_FALSE(run.Where({{"type", "scene"}, {"name", scene}, {"event", "loaded"}}).empty()) << run.Trace();
+    // Instruments and pieces are buttons too; an instrument waits off the screen until its turn, so
+    // it is checked by the place it goes to, and a piece by itself.
+    std::vector<std::string> instruments;
+    for (const Probe& p : probes)
+        if (p.role == Probe::Instrument)
+            for (const Json& d : run.Dumps(p.selector))
+                if (d["found"].get<bool>()) instruments.push_back(d["name"].get<std::string>() + d.value("screenRect", Json()).dump());
+    std::vector<std::pair<std::string, Box>> buttons;
+    for (const Probe& p : probes) {
+        const auto dumps = run.Dumps(p.selector);
+        ASSERT_EQ(dumps.size(), 1u) << p.selector;
+        const Json& d = dumps[0];
+        if (!d["found"].get<bool>() || !d.contains("screenRect")) continue;
+        // A button counts while it shows; pieces and the places and spots they go to count as soon
+        // as they exist, since the views that hold them all come into sight.
+        if (p.role == Probe::Instrument) continue;
+        if (p.role == Probe::Button && !d["active"].get<bool>()) continue;
+        const std::string key = d["name"].get<std::string>() + d["screenRect"].dump();
+        if (p.role == Probe::Button && std::count(instruments.begin(), instruments.end(), key)) continue;
+        const Json& r = d["screenRect"];
+        const Box box{r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>()};
+        if (box.x1 - box.x0 < 1 || box.y1 - box.y0 < 1) continue;  // a marker, not a picture
+        const std::string what = p.selector + " (" + d["name"].get<std::string>() + ")";
+        EXPECT_TRUE(box.Inside(w, h)) << what << " lies at " << box.Text() << ", off the screen";
+        // A button switched off (the lock over a locked washroom) answers no press of its own.
+        if (p.role == Probe::Button && d.value("interactable", true)) buttons.emplace_back(what, box);
+    }
+    for (size_t i = 0; i < buttons.size(); ++i)
+        for (size_t j = i + 1; j < buttons.size(); ++j)
+            EXPECT_FALSE(buttons[i].second.Overlaps(buttons[j].second))
+                << buttons[i].first << " " << buttons[i].second.Text() << " and " << buttons[j].first << " "
+                << buttons[j].second.Text() << " overlap";
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedScenes, EveryScreen,
+                         ::testing::Combine(::testing::ValuesIn(ShippedScenes()), ::testing::ValuesIn(kShapes)),
+                         [](const auto& info) {
+                             return std::get<0>(info.param) + "_" + std::get<1>(info.param).name;
+                         });
+
+}  // namespace
