@@ -111,31 +111,8 @@ std::vector<int> InnerRuns(const std::vector<int>& shown) {
     return runs;
 }
 
-void AddAutomaticSounds() {
-    using SC = game::SoundController;
-    SC* sound = SC::Live();
-    ASSERT_NE(sound, nullptr);
-    const std::vector<std::pair<const char*, SC::Source SC::*>> loops = {{"SpraySound", &SC::SpraySound},
-                                                                         {"HarpicCleaner", &SC::HarpicCleaner},
-                                                                         {"FlushSound", &SC::FlushSound},
-                                                                         {"WaterSuction", &SC::WaterSuction}};
-    for (auto& [name, field] : loops) {
-        if (sound->*field) continue;
-        auto* source = eng::World::Create(name, &sound->gameObject())->AddComponent<eng::AudioSource>();
-        source->playOnAwake = false;
-        source->loop = true;
-        source->clip = eng::AudioClip::Make(1.0f, name);
-        sound->*field = source;
-    }
-}
-
 class AutomaticInstruments : public InstrumentTest {
 public:
-    void SetUp() override {
-        InstrumentTest::SetUp();
-        AddAutomaticSounds();
-    }
-
     GameObject* Place(const std::string& name, Vec3 at) { return Ui(name, nullptr, at, {20, 20}); }
     GameObject* FilledImage(const std::string& name, Vec3 at) {
         GameObject* go = Ui(name, nullptr, at, {200, 100}, true);

@@ -64,6 +64,9 @@ inline void AddInstrumentSounds() {
         {"WaterCleanerSound", &SC::WaterCleanerSound, true},
         {"WebCleanerSound", &SC::WebCleanerSound, true},
         {"SpraySound", &SC::SpraySound, true},
+        {"HarpicCleaner", &SC::HarpicCleaner, true},
+        {"FlushSound", &SC::FlushSound, true},
+        {"WaterSuction", &SC::WaterSuction, true},
         {"ClouthSound", &SC::ClouthSound, false}};
     for (auto& [name, field, loop] : sources) {
         auto* source = eng::World::Create(name, &sound->gameObject())->AddComponent<eng::AudioSource>();
