@@ -178,6 +178,7 @@ bool GlRenderer::Init(ShaderDialect dialect, std::string& error) {
 
     m_textures = std::make_unique<TextureCache>();
     m_dot = MakeDot();
+    m_textures->Get(m_dot);  // on the GPU before the first particle needs it
 
     gl::GenBuffers(1, &m_quadIbo);
     for (QuadBuffer& b : m_quadBuffers) {
@@ -402,6 +403,7 @@ void GlRenderer::DrawFrame() {
     m_meshDraws.clear();
     m_passes.clear();
     m_stats = {};
+    const int uploadsBefore = m_textures->uploadCount();
     Gather();
 
     std::vector<std::vector<const CanvasDraw*>> perCamera;
@@ -410,6 +412,7 @@ void GlRenderer::DrawFrame() {
     for (size_t i = 0; i < m_items.cameras.size(); ++i) BuildCamera(*m_items.cameras[i], perCamera[i]);
     BuildOverlay(overlay);
     Execute();
+    m_stats.uploads = m_textures->uploadCount() - uploadsBefore;
     m_drawn = true;
 }
 
@@ -1099,6 +1102,8 @@ void GlRenderer::EndFrame() {
     sweep(m_meshes);
     sweep(m_deformed);
 }
+
+void GlRenderer::Prepare(const std::shared_ptr<Picture>& picture) { m_textures->Get(picture); }
 
 void GlRenderer::WaitForFramesInFlight() {
     if (m_fenceCount == kFramesInFlight) {

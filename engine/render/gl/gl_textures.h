@@ -50,7 +50,12 @@ public:
     // Drops what belongs to pictures that no longer exist; call once a frame.
     void EndFrame();
 
-    int pageCount() const { return static_cast<int>(m_pages.size()); }
+    // Atlas pages with a texture now.
+    int pageCount() const {
+        int n = 0;
+        for (const Page& p : m_pages) n += p.texture != 0;
+        return n;
+    }
     // Textures of single pictures (big ones, and those of meshes).
     int ownTextureCount() const;
     // Texture uploads (whole or partial) so far, for tests of what is re-uploaded.
@@ -81,6 +86,7 @@ private:
     };
 
     Page& NewPage();
+    void MakePage(Page& page);
     void ResetPage(Page& page);
     bool Place(int w, int h, int& page, int& x, int& y);
     bool PlaceOnPage(Page& page, int w, int h, int& x, int& y);

@@ -1,0 +1,19 @@
+#pragma once
+// Where a scene's load hands the pictures it will show, so that they are on the GPU before its
+// first frame: the installed drawing back end (Renderer::Install) takes them; without one, nothing.
+#include <functional>
+#include <memory>
+
+#include "engine/render/picture.h"
+
+namespace eng {
+
+class PictureUploads {
+public:
+    using Handler = std::function<void(const std::shared_ptr<Picture>&)>;
+    static void SetHandler(Handler handler);
+    // Uploads the picture now, if something draws.
+    static void Prepare(const std::shared_ptr<Picture>& picture);
+};
+
+}  // namespace eng
