@@ -49,7 +49,7 @@ public:
             }
         }
         // Uploading starts in the step that makes the last objects.
-        if (!m_failed && m_reader->Done()) m_uploaded = m_pictures.UploadSome(kUploadPixelsPerStep);
+        if (!m_failed && m_reader->Done()) m_uploaded = m_pictures.UploadSome(*m_scene, kUploadPixelsPerStep);
         return Done() ? 1.0f : Progress();
     }
 

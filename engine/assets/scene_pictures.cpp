@@ -5,6 +5,7 @@
 #include "engine/assets/content.h"
 #include "engine/assets/scene_file.h"
 #include "engine/core/asset.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/picture_decodes.h"
 #include "engine/render/picture_uploads.h"
 
@@ -72,14 +73,24 @@ float ScenePictures::DecodedShare() const {
     return static_cast<float>(done) / static_cast<float>(m_started.size());
 }
 
-bool ScenePictures::UploadSome(int64_t pixelBudget) {
+bool ScenePictures::UploadSome(const Scene& scene, int64_t pixelBudget) {
     int64_t pixels = 0;
+    if (!m_meshesDone) {
+        m_meshesDone = true;
+        std::vector<MeshRenderer*> meshes;
+        for (auto& root : scene.roots()) root->GetComponentsInChildren<MeshRenderer>(meshes, true);
+        for (MeshRenderer* m : meshes)
+            if (m->texture && m_onMeshes.insert(m->texture.get()).second) {
+                PictureUploads::Prepare(m->texture, true);
+                pixels += int64_t{m->texture->width()} * m->texture->height();
+            }
+    }
     while (m_uploaded < m_paths.size() && pixels < pixelBudget) {
         const std::string& path = m_paths[m_uploaded++];
         // Only what the scene's objects took is uploaded; a name that nothing loaded stays a name.
         if (!Assets::IsCached<Picture>(path)) continue;
         auto picture = Assets::Load<Picture>(path);
-        if (!picture) continue;
+        if (!picture || m_onMeshes.count(picture.get())) continue;
         PictureUploads::Prepare(picture);
         pixels += int64_t{picture->width()} * picture->height();
     }

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "engine/core/field_codec.h"
+#include "engine/core/scene.h"
+#include "engine/render/picture.h"
 
 namespace eng {
 
@@ -31,7 +33,8 @@ public:
     // The share of the started decodes that have finished (1 when none was started).
     float DecodedShare() const;
     // Uploads the next pictures the scene holds, up to about `pixelBudget` pixels; true once all are.
-    bool UploadSome(int64_t pixelBudget);
+    // Pictures its meshes draw go up first, as the textures of their own that meshes use.
+    bool UploadSome(const Scene& scene, int64_t pixelBudget);
     float UploadedShare() const;
     // How many pictures the scene names.
     size_t count() const { return m_paths.size(); }
@@ -43,6 +46,8 @@ private:
     std::vector<std::string> m_started;  // those being decoded ahead
     std::unordered_set<std::string> m_seen;
     size_t m_uploaded = 0;
+    bool m_meshesDone = false;
+    std::unordered_set<const Picture*> m_onMeshes;
     bool m_decoded = false;
 };
 

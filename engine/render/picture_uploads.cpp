@@ -11,8 +11,8 @@ PictureUploads::Handler& TheHandler() {
 
 void PictureUploads::SetHandler(Handler handler) { TheHandler() = std::move(handler); }
 
-void PictureUploads::Prepare(const std::shared_ptr<Picture>& picture) {
-    if (picture && TheHandler()) TheHandler()(picture);
+void PictureUploads::Prepare(const std::shared_ptr<Picture>& picture, bool ownTexture) {
+    if (picture && TheHandler()) TheHandler()(picture, ownTexture);
 }
 
 }  // namespace eng

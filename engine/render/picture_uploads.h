@@ -10,10 +10,11 @@ namespace eng {
 
 class PictureUploads {
 public:
-    using Handler = std::function<void(const std::shared_ptr<Picture>&)>;
+    // `ownTexture`: drawn on meshes, which take a texture of the picture's own.
+    using Handler = std::function<void(const std::shared_ptr<Picture>&, bool ownTexture)>;
     static void SetHandler(Handler handler);
     // Uploads the picture now, if something draws.
-    static void Prepare(const std::shared_ptr<Picture>& picture);
+    static void Prepare(const std::shared_ptr<Picture>& picture, bool ownTexture = false);
 };
 
 }  // namespace eng

@@ -20,7 +20,8 @@ void Renderer::Install(RenderBackend* backend) {
         PictureUploads::SetHandler({});
         return;
     }
-    PictureUploads::SetHandler([backend](const std::shared_ptr<Picture>& picture) { backend->Prepare(picture); });
+    PictureUploads::SetHandler(
+        [backend](const std::shared_ptr<Picture>& picture, bool ownTexture) { backend->Prepare(picture, ownTexture); });
     FrameLoop::SetHook(Phase::Draw, [backend] {
         Canvas::UpdateAllLayouts();
         backend->BeginFrame(Screen::width(), Screen::height());

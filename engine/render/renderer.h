@@ -26,7 +26,11 @@ public:
     // The whole last drawn frame; empty before the first one.
     virtual PixelRect FrameRect() const = 0;
     // Makes the picture ready to be drawn (on the GPU) ahead of the frame that first shows it.
-    virtual void Prepare(const std::shared_ptr<Picture>& picture) { (void)picture; }
+    // `ownTexture`: for meshes, which draw from a texture of the picture's own.
+    virtual void Prepare(const std::shared_ptr<Picture>& picture, bool ownTexture) {
+        (void)picture;
+        (void)ownTexture;
+    }
 };
 
 // The back end of logic-only runs: frames are counted, nothing is drawn and nothing can be read.

@@ -403,7 +403,7 @@ void GlRenderer::DrawFrame() {
     m_meshDraws.clear();
     m_passes.clear();
     m_stats = {};
-    const int uploadsBefore = m_textures->uploadCount();
+    const int uploadsBefore = m_textures->pictureUploadCount();
     Gather();
 
     std::vector<std::vector<const CanvasDraw*>> perCamera;
@@ -412,7 +412,7 @@ void GlRenderer::DrawFrame() {
     for (size_t i = 0; i < m_items.cameras.size(); ++i) BuildCamera(*m_items.cameras[i], perCamera[i]);
     BuildOverlay(overlay);
     Execute();
-    m_stats.uploads = m_textures->uploadCount() - uploadsBefore;
+    m_stats.uploads = m_textures->pictureUploadCount() - uploadsBefore;
     m_drawn = true;
 }
 
@@ -1103,7 +1103,9 @@ void GlRenderer::EndFrame() {
     sweep(m_deformed);
 }
 
-void GlRenderer::Prepare(const std::shared_ptr<Picture>& picture) { m_textures->Get(picture); }
+void GlRenderer::Prepare(const std::shared_ptr<Picture>& picture, bool ownTexture) {
+    m_textures->Get(picture, ownTexture);
+}
 
 void GlRenderer::WaitForFramesInFlight() {
     if (m_fenceCount == kFramesInFlight) {

@@ -216,6 +216,13 @@ TextureRegion TextureCache::Add(std::unordered_map<const Picture*, Entry>& entri
 }
 
 TextureRegion TextureCache::Get(const std::shared_ptr<Picture>& picture, bool ownTexture) {
+    const int before = m_uploads;
+    const TextureRegion region = GetPicture(picture, ownTexture);
+    m_pictureUploads += m_uploads - before;
+    return region;
+}
+
+TextureRegion TextureCache::GetPicture(const std::shared_ptr<Picture>& picture, bool ownTexture) {
     if (!picture || picture->Empty()) return White();
     auto& entries = ownTexture ? m_own : m_atlas;
     auto it = entries.find(picture.get());

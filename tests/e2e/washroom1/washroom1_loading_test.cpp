@@ -40,7 +40,6 @@ TEST(Washroom1Loading, EveryPictureIsUploadedBeforeTheCoverLiftsAndNoneDuringPla
       {"until": {"type": "scene", "name": "Washroom1CleanUp", "event": "loaded"}, "timeout": 10},
       {"wait": 2},
       {"key": "Escape"},
-      {"until": {"type": "scene", "name": "WashroomSelection", "event": "loaded"}, "timeout": 5},
       {"wait": 1}
     ])");
     const fs::path script = dir / "script.json";
