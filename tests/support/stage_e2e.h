@@ -72,7 +72,7 @@ inline PlayedStage PlayStage(const std::filesystem::path& script, const std::str
     eng::GameDescription game;
     game.programName = "washroom";
     game.firstScene = ReadJson(source / "content/settings.json").value("firstScene", "");
-    const std::vector<std::string> args = {"--headless", "--size", size, "--content-dir", (dir / "content").string(),
+    const std::vector<std::string> args = {"--headless", "--no-draw", "--size", size, "--content-dir", (dir / "content").string(),
                                            "--scene", "Progress", "--data-dir", (dir / "data").string(),
                                            "--script", played.string(), "--trace", trace.string()};
     eng::SetLogEcho(false);

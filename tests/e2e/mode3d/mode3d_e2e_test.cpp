@@ -40,8 +40,8 @@ PlayedRun Play(const std::string& script) {
     eng::GameDescription game;
     game.programName = "washroom";
     game.firstScene = testsupport::ReadJson(kSourceContent / "settings.json").value("firstScene", "");
-    // A small screen draws fastest; the scripts find everything by selector.
-    const std::vector<std::string> args = {"--headless", "--size", "640x360", "--data-dir", (dir.path() / "data").string(),
+    // Nothing is drawn: the runs are checked by their traces, which drawing does not change.
+    const std::vector<std::string> args = {"--headless", "--no-draw", "--size", "640x360", "--data-dir", (dir.path() / "data").string(),
                                            "--script", (kScripts / script).string(), "--trace", trace.string()};
     eng::SetLogEcho(false);
     PlayedRun run;

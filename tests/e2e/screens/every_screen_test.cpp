@@ -88,7 +88,7 @@ TEST_P(EveryScreen, WhatAChildSeesAndTouchesIsOnTheScreenAndNoButtonCoversAnothe
     std::ofstream(dir / "script.json") << script.dump();
     const fs::path trace = dir / "trace.jsonl";
     const std::vector<std::string> args = {
-        "--headless", "--size", std::to_string(shape.width) + "x" + std::to_string(shape.height),
+        "--headless", "--no-draw", "--size", std::to_string(shape.width) + "x" + std::to_string(shape.height),
         "--data-dir", (dir / "data").string(), "--scene", scene, "--script", (dir / "script.json").string(),
         "--trace", trace.string()};
     eng::GameDescription game;
