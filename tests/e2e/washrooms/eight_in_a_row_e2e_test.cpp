@@ -74,7 +74,7 @@ Json EightInARow() {
             steps.push_back({{"until", {{"type", "scene"}, {"name", Name(n - 1, "DressUp")}, {"event", "loaded"}}},
                              {"timeout", 5}});
             steps.push_back({{"wait", 1.5}});
-            steps.push_back({{"tap", "!OnNextWashroom"}});
+            steps.push_back({{"tap", "@Canvas/Buttons/Next"}});
             while (from < own.size() && !own[from].contains("tap")) ++from;
             ++from;  // past the selection's button
         }
@@ -82,7 +82,7 @@ Json EightInARow() {
     }
     steps.push_back({{"until", {{"type", "scene"}, {"name", Name(8, "DressUp")}, {"event", "loaded"}}}, {"timeout", 5}});
     steps.push_back({{"wait", 1.5}});
-    steps.push_back({{"tap", "!OnNextWashroom"}});
+    steps.push_back({{"tap", "@Canvas/Buttons/Next"}});
     return steps;
 }
 
