@@ -149,6 +149,7 @@ const bool registered = [] {
         .Method("CloseText", &C::CloseText)
         .Method("OnMainMenu", &C::OnMainMenu)
         .Method("LoadNextLevel", &C::LoadNextLevel)
+        .Method("OnNextWashroom", &C::OnNextWashroom)
         .Method("GrabScreenShot", &C::GrabScreenShot)
         .Requires(RequireContent);
     return true;
@@ -382,6 +383,27 @@ void DecorationController::LoadNextLevel(std::string LevelName) {
     PlayClick();
     SceneChangeController::Change(LevelName, false);
     BackFromPixelArt = false;
+}
+
+std::string DecorationController::NextWashroomScene(int washroom) {
+    // Washrooms ship one by one; the Next button skips those whose stage is not in the content yet.
+    constexpr int kWashrooms = 8;
+    if (washroom >= 1)
+        for (int n = washroom + 1; n <= kWashrooms; ++n) {
+            const std::string scene = "Washroom" + std::to_string(n) + "CleanUp";
+            if (eng::Content::Resolve("scenes/" + scene, {".json"})) return scene;
+        }
+    return "WashroomSelection";
+}
+
+void DecorationController::OnNextWashroom() {
+    // The active scene is "Washroom<n>DressUp"; any other name counts as past the last washroom.
+    const std::string name = eng::SceneManager::activeSceneName();
+    int washroom = 0;
+    if (name.size() == std::string("Washroom1DressUp").size() && name.starts_with("Washroom") &&
+        name.ends_with("DressUp") && name[8] >= '1' && name[8] <= '8')
+        washroom = name[8] - '0';
+    LoadNextLevel(NextWashroomScene(washroom));
 }
 
 eng::Vec2 DecorationController::MaxPointOnScreen() const {

@@ -103,6 +103,13 @@ public:
     void CloseText();
     void OnMainMenu();
     void LoadNextLevel(std::string LevelName);
+    // Bound to the "Next" button of every decoration scene: LoadNextLevel with NextWashroomScene of
+    // the active scene's washroom.
+    void OnNextWashroom();
+    // What follows washroom `washroom`'s decoration: the clean-up stage of the next washroom whose
+    // scene the content ships, or "WashroomSelection" after the last one (and for a number outside
+    // 1 to 8).
+    static std::string NextWashroomScene(int washroom);
 
     eng::Routine changeItemEffect(eng::Handle<eng::Image> SelectedItem, std::shared_ptr<eng::Sprite> SelectedSprite);
     eng::Routine changeItemEffectBG(eng::Handle<eng::Image> SelectedItem, std::shared_ptr<eng::Sprite> SelectedSprite);

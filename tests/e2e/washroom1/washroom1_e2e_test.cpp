@@ -15,6 +15,7 @@
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/stage_e2e.h"
 #include "tests/support/trace_records.h"
 
 namespace {
@@ -52,22 +53,7 @@ std::string MissingSceneLine() {
 float Time(const Json& r) { return r["t"].get<float>(); }
 long long Frame(const Json& r) { return r["frame"].get<long long>(); }
 
-struct PlayedRun : testsupport::TraceRecords {
-    int status = -1;
-
-    std::vector<Json> Plays(const std::string& source) const { return Sounds(source, "play"); }
-    std::vector<std::string> Args(const std::string& event) const {
-        std::vector<std::string> out;
-        for (const Json& r : Events(event)) out.push_back(r.value("arg", ""));
-        return out;
-    }
-    // Plays of `source` in the frame of `record`.
-    size_t PlaysInFrameOf(const std::string& source, const Json& record) const {
-        size_t n = 0;
-        for (const Json& s : Plays(source)) n += Frame(s) == Frame(record);
-        return n;
-    }
-};
+using PlayedRun = testsupport::PlayedStage;
 
 // Plays scripts/clean_up.json headless from washroom selection, then waits for the end of the stage:
 // the decoration scene's load when the content ships it, the scene changer's refusal otherwise.

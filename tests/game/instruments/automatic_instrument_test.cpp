@@ -232,11 +232,7 @@ public:
         game::GameManager::NewTool.Raise(name);
         StepSeconds(1.5);
     }
-    void Grab(const Rig& rig, const char* name) {
-        BringIn(name);
-        Press(rig.go);
-        ASSERT_EQ(Held(), rig.go);
-    }
+    void Grab(const Rig& rig, const char* name) { CallInAndPickUp(name, rig.go); }
     // The held pointer moves so that the tip stands on a world point.
     void TipTo(Vec3 at) { DragTo(at - kTipOffset); }
     // Clears the scene for the next case of a table.

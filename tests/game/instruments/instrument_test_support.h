@@ -19,6 +19,7 @@
 #include "engine/render/sprite.h"
 #include "engine/tween/tween.h"
 #include "game/shell/sound_controller.h"
+#include "game/stage/game_manager.h"
 #include "game/stage/indication_references.h"
 #include "tests/game/stage/stage_test_support.h"
 
@@ -200,6 +201,13 @@ public:
     void Release() {
         input.Release();
         Step();
+    }
+    // Calls an instrument in by its name, waits the 1.5 s of its entrance and picks it up.
+    void CallInAndPickUp(const std::string& name, GameObject* instrument) {
+        game::GameManager::NewTool.Raise(name);
+        StepSeconds(1.5);
+        Press(instrument);
+        ASSERT_EQ(Held(), instrument);
     }
 
     int SoundPlays(const std::string& source) const {
