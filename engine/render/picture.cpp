@@ -1,11 +1,24 @@
 #include "engine/render/picture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 #include "engine/core/log.h"
 
 namespace eng {
+
+namespace {
+// Pictures are made on the decoding threads too.
+std::atomic<int64_t> g_liveBytes{0};
+}  // namespace
+
+int64_t Picture::LiveBytes() { return g_liveBytes.load(); }
+
+void Picture::Counted::Set(int64_t bytes) {
+    g_liveBytes += bytes - m_bytes;
+    m_bytes = bytes;
+}
 
 int BytesPerPixel(PixelFormat format) { return format == PixelFormat::RGB8 ? 3 : 4; }
 
@@ -29,6 +42,7 @@ Picture::Picture(int width, int height, PixelFormat format) : m_format(format) {
     m_width = width;
     m_height = height;
     m_data.assign(static_cast<size_t>(width) * height * BytesPerPixel(format), 0);
+    m_counted.Set(static_cast<int64_t>(m_data.size()));
     m_pending = {0, 0, width, height};
 }
 

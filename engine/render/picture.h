@@ -34,6 +34,9 @@ struct PixelRect {
 
 class Picture : public Asset {
 public:
+    // Bytes of pixels that all pictures hold in main memory now.
+    static int64_t LiveBytes();
+
     // A picture of that size filled with clear pixels (0, 0, 0, 0); RGB8 fills with black.
     // A negative or oversize request logs an error and makes an empty 0 x 0 picture.
     Picture(int width, int height, PixelFormat format = PixelFormat::RGBA8);
@@ -89,6 +92,27 @@ private:
     int m_height = 0;
     PixelFormat m_format = PixelFormat::RGBA8;
     std::vector<uint8_t> m_data;
+    // Counts m_data's bytes into LiveBytes for as long as this picture holds them.
+    class Counted {
+    public:
+        Counted() = default;
+        Counted(const Counted& o) { Set(o.m_bytes); }
+        Counted(Counted&& o) noexcept { std::swap(m_bytes, o.m_bytes); }
+        Counted& operator=(const Counted& o) {
+            Set(o.m_bytes);
+            return *this;
+        }
+        Counted& operator=(Counted&& o) noexcept {
+            Set(0);
+            std::swap(m_bytes, o.m_bytes);
+            return *this;
+        }
+        ~Counted() { Set(0); }
+        void Set(int64_t bytes);
+
+    private:
+        int64_t m_bytes = 0;
+    } m_counted;
     // Changed since the last Apply; a new picture counts as changed everywhere, as it was never uploaded.
     PixelRect m_pending;
     PixelRect m_dirty;

@@ -43,6 +43,14 @@ const std::vector<std::string> kChain = {"WebCleanerController",   "DirtCleanerC
                                          "StainRemoverController", "WallDirtCleanerController"};
 const std::vector<std::string> kChainWithoutSprayers = {"WebCleanerController", "DirtCleanerController",
                                                         "WaterCleanerController", "WallDirtCleanerController"};
+// The instruments that work by themselves once brought to their target, and the flush chain.
+const std::vector<std::string> kAutomatic = {"InsectKillerController", "ToiletCleaner",      "ToiletBrushCleaner",
+                                             "ChainController",        "PlasterController",  "PaintRollerController",
+                                             "SuctionController"};
+std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
 const std::vector<StageRow> kStages = {
     {"Washroom1CleanUp", {{"ItemController", 2}, {"WasteController", 4}, {"MirrosController", 5}},
@@ -51,6 +59,15 @@ const std::vector<StageRow> kStages = {
      {{"ItemController", 2}, {"WasteController", 5}, {"ClothController", 4}, {"TubPartController", 3},
       {"ComodePartController", 3}},
      kChain, 1, {{"ClothController", 4}, {"TubPartController", 3}, {"ComodePartController", 3}}, true},
+    {"Washroom3CleanUp", {{"ItemController", 3}, {"WasteController", 8}, {"BrickController", 6}},
+     Plus(kChain, {"InsectKillerController", "ToiletCleaner", "ToiletBrushCleaner", "ChainController",
+                   "PlasterController", "PaintRollerController"}),
+     1, {{"BrickController", 6}}, false},
+    {"Washroom4CleanUp", {{"FloatingItemController", 3}, {"FloatingWasteController", 4}, {"ClothController", 4}},
+     Plus(kChain, {"SuctionController"}), 1, {{"ClothController", 4}}, true},
+    {"Washroom5CleanUp",
+     {{"ItemController", 3}, {"WasteController", 4}, {"ClothController", 4}, {"BrickController", 8}},
+     Plus(kChain, {"PlasterController"}), 1, {{"BrickController", 8}}, true},
     {"Washroom6CleanUp",
      {{"ItemController", 3}, {"WasteController", 4}, {"ClothController", 4}, {"MirrosController", 5}},
      kChain, 2, {{"ClothController", 4}, {"MirrosController", 5}}, true},
@@ -104,9 +121,9 @@ TEST(StageCounts, EveryShippedStageHoldsExactlyWhatItsScriptCounts) {
             EXPECT_EQ(found[kind], it == row.pieces.end() ? 0 : it->second) << kind;
         }
         for (const std::string& instrument : row.instruments) EXPECT_EQ(found[instrument], 1) << instrument;
-        for (const std::string& instrument : kChain)
+        for (const std::string& instrument : Plus(kChain, kAutomatic))
             if (std::find(row.instruments.begin(), row.instruments.end(), instrument) == row.instruments.end())
-                EXPECT_EQ(found[instrument], 0) << instrument << " is not in this stage's chain";
+                EXPECT_EQ(found[instrument], 0) << instrument << " is not among this stage's instruments";
 
         ASSERT_EQ(managers.size(), 1u);
         const game::GameManager& gm = *managers[0];

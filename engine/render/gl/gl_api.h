@@ -75,7 +75,10 @@ namespace eng::gl {
     X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)                    \
     X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)                          \
     X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)                    \
-    X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)
+    X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                            \
+    X(PFNGLFENCESYNCPROC, FenceSync)                                        \
+    X(PFNGLCLIENTWAITSYNCPROC, ClientWaitSync)                              \
+    X(PFNGLDELETESYNCPROC, DeleteSync)
 
 #define ENG_GL_DECLARE(type, name) extern type name;
 ENG_GL_FUNCTIONS(ENG_GL_DECLARE)

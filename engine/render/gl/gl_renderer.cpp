@@ -211,6 +211,7 @@ void GlRenderer::FreeMesh(GpuMesh& g) {
 }
 
 GlRenderer::~GlRenderer() {
+    for (size_t i = 0; i < m_fenceCount; ++i) gl::DeleteSync(m_fences[i]);
     for (auto& [key, g] : m_meshes) FreeMesh(g);
     for (auto& [key, g] : m_deformed) FreeMesh(g);
     for (QuadBuffer& b : m_quadBuffers) {
@@ -1078,6 +1079,7 @@ void GlRenderer::EndFrame() {
                             same ? GL_NEAREST : GL_LINEAR);
     }
     m_window.Swap();
+    WaitForFramesInFlight();
     gl::BindFramebuffer(GL_FRAMEBUFFER, m_target);
     gl::CheckErrors("showing a frame");
 
@@ -1096,6 +1098,20 @@ void GlRenderer::EndFrame() {
     };
     sweep(m_meshes);
     sweep(m_deformed);
+}
+
+void GlRenderer::WaitForFramesInFlight() {
+    if (m_fenceCount == kFramesInFlight) {
+        // Flushed when it was made, so the wait needs no flush of its own.
+        constexpr GLuint64 kSecond = 1000000000ull;
+        while (gl::ClientWaitSync(m_fences[0], 0, kSecond) == GL_TIMEOUT_EXPIRED) {
+        }
+        gl::DeleteSync(m_fences[0]);
+        std::move(m_fences + 1, m_fences + m_fenceCount, m_fences);
+        --m_fenceCount;
+    }
+    m_fences[m_fenceCount++] = gl::FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    gl::ClientWaitSync(m_fences[m_fenceCount - 1], GL_SYNC_FLUSH_COMMANDS_BIT, 0);
 }
 
 bool GlRenderer::ReadPixels(PixelRect rect, Picture& out) {

@@ -85,6 +85,9 @@ public:
     PixelRect FrameRect() const override { return m_drawn ? PixelRect{0, 0, m_width, m_height} : PixelRect{}; }
 
     const DrawStats& lastFrameStats() const { return m_stats; }
+    // Frames shown whose drawing may not have finished yet; never more than kFramesInFlight.
+    int framesInFlight() const { return static_cast<int>(m_fenceCount); }
+    static constexpr int kFramesInFlight = 2;
     const TextureCache& textures() const { return *m_textures; }
 
 private:
@@ -224,6 +227,13 @@ private:
     bool m_frameCleared = false;  // the whole frame has been cleared since BeginFrame
     int m_frame = 0;
     std::shared_ptr<Picture> m_dot;  // particles without a sprite
+
+    // One fence per shown frame, oldest first. A software driver queues frames to its own
+    // threads and keeps every queued one in memory, so a frame that would put a third in flight
+    // waits for the oldest, as a swap with vertical sync would.
+    GLsync m_fences[kFramesInFlight] = {};
+    size_t m_fenceCount = 0;
+    void WaitForFramesInFlight();
 
     SceneItems m_items;
     std::unordered_map<const std::type_info*, ComponentKind> m_kinds;

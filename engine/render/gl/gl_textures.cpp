@@ -243,6 +243,14 @@ int TextureCache::ownTextureCount() const {
     return n;
 }
 
+int64_t TextureCache::textureBytes() const {
+    int64_t bytes = static_cast<int64_t>(m_pages.size()) * kPageSize * kPageSize * 4;
+    for (const auto* entries : {&m_atlas, &m_own})
+        for (const auto& [key, e] : *entries)
+            if (e.page < 0) bytes += int64_t{e.width} * e.height * 4;
+    return bytes;
+}
+
 void TextureCache::EndFrame() {
     for (auto* entries : {&m_atlas, &m_own})
         for (auto it = entries->begin(); it != entries->end();) {

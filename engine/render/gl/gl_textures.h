@@ -56,6 +56,8 @@ public:
     // Texture uploads (whole or partial) so far, for tests of what is re-uploaded.
     int uploadCount() const { return m_uploads; }
     int64_t uploadedPixels() const { return m_uploadedPixels; }
+    // Bytes of the textures this cache holds (atlas pages and textures of their own).
+    int64_t textureBytes() const;
 
 private:
     struct Shelf {
