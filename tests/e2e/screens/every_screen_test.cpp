@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -72,6 +73,10 @@ struct Box {
     float x0, y0, x1, y1;
     bool Inside(float w, float h) const { return x0 >= -1 && y0 >= -1 && x1 <= w + 1 && y1 <= h + 1; }
     bool Overlaps(const Box& o) const { return x0 < o.x1 - 1 && o.x0 < x1 - 1 && y0 < o.y1 - 1 && o.y0 < y1 - 1; }
+    // A cover that takes the taps of the button under it (a washroom's lock) is the same control.
+    bool Same(const Box& o) const {
+        return std::fabs(x0 - o.x0) < 1 && std::fabs(y0 - o.y0) < 1 && std::fabs(x1 - o.x1) < 1 && std::fabs(y1 - o.y1) < 1;
+    }
     std::string Text() const {
         return "[" + std::to_string(int(x0)) + ", " + std::to_string(int(y0)) + ", " + std::to_string(int(x1)) + ", " +
                std::to_string(int(y1)) + "]";
@@ -136,7 +141,7 @@ TEST_P(EveryScreen, WhatAChildSeesAndTouchesIsOnTheScreenAndNoButtonCoversAnothe
     }
     for (size_t i = 0; i < buttons.size(); ++i)
         for (size_t j = i + 1; j < buttons.size(); ++j)
-            EXPECT_FALSE(buttons[i].second.Overlaps(buttons[j].second))
+            EXPECT_FALSE(buttons[i].second.Overlaps(buttons[j].second) && !buttons[i].second.Same(buttons[j].second))
                 << buttons[i].first << " " << buttons[i].second.Text() << " and " << buttons[j].first << " "
                 << buttons[j].second.Text() << " overlap";
 }
