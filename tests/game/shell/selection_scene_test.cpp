@@ -280,7 +280,7 @@ TEST_F(Selection, ATapOnALockedWashroomWobblesItsLockAndPlaysTheLockedCueWithout
     eng::GameObject* lock = Find(Washroom(2) + "/Lock");
     auto* button = lock->GetComponent<eng::Button>();
     eng::ButtonBinding wobble;
-    wobble.target = &Find("Controller")->gameObject();
+    wobble.target = Find("Controller");
     wobble.component = "SelectionScene";
     wobble.method = "OnLockedWashroom";
     wobble.kind = eng::ArgKind::Object;
@@ -288,6 +288,7 @@ TEST_F(Selection, ATapOnALockedWashroomWobblesItsLockAndPlaysTheLockedCueWithout
     button->onClick = {wobble};
     button->interactable = true;
     auto* cue = eng::World::Create("LockedCue")->AddComponent<eng::AudioSource>();
+    cue->clip = eng::AudioClip::Make(0.3f, "locked");
     scene->lockedCue = cue;
     EXPECT_TRUE(ContentProblems(*scene).empty()) << "a lock cover that only wobbles passes the checker";
     trace.clear();
