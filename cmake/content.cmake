@@ -104,6 +104,31 @@ foreach(recipe ${wr_recipes})
   list(APPEND wr_content_outputs ${wav})
 endforeach()
 
+# The 3D washrooms: models, stages and replacement furniture from content/3d/*.json. The tool
+# writes a tree of files under 3D_Levels/ (only those whose text changed); the stamp stands for it.
+file(GLOB wr_3d_sources CONFIGURE_DEPENDS ${WR_CONTENT_SOURCE}/3d/*.json)
+set(wr_3d_stamp ${CMAKE_BINARY_DIR}/models3d.stamp)
+add_custom_command(OUTPUT ${wr_3d_stamp}
+  COMMAND wr_models ${WR_CONTENT_SOURCE}/3d ${WR_CONTENT_OUTPUT}
+  COMMAND ${CMAKE_COMMAND} -E touch ${wr_3d_stamp}
+  DEPENDS ${wr_3d_sources} wr_models
+  COMMENT "Making the 3D washrooms"
+  VERBATIM)
+list(APPEND wr_content_outputs ${wr_3d_stamp})
+
+# Their preview pictures, drawn by the game's own renderer headless (so this tool, unlike the
+# others, is linked with the runtime).
+add_executable(wr_previews ${CMAKE_SOURCE_DIR}/tools/previews/main.cpp)
+wr_link_modules(wr_previews ${WR_ENGINE_MODULES})
+set(wr_previews_stamp ${CMAKE_BINARY_DIR}/previews3d.stamp)
+add_custom_command(OUTPUT ${wr_previews_stamp}
+  COMMAND ${CMAKE_COMMAND} -E env SDL_AUDIODRIVER=dummy $<TARGET_FILE:wr_previews> ${WR_CONTENT_OUTPUT} ${WR_CONTENT_SOURCE}
+  COMMAND ${CMAKE_COMMAND} -E touch ${wr_previews_stamp}
+  DEPENDS ${wr_3d_stamp} wr_previews
+  COMMENT "Drawing the 3D previews"
+  VERBATIM)
+list(APPEND wr_content_outputs ${wr_previews_stamp})
+
 # Colour-by-number pictures: puzzle n is the content path PixelArt/<n>.
 file(GLOB wr_pixel_sources CONFIGURE_DEPENDS ${WR_CONTENT_SOURCE}/pixelart/*.pixels)
 foreach(source ${wr_pixel_sources})

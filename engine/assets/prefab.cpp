@@ -7,8 +7,18 @@
 
 namespace eng {
 
+namespace {
+
+int CountObjects(const GameObject& go) {
+    int n = 1;
+    for (const auto& child : go.children()) n += CountObjects(*child);
+    return n;
+}
+
+}  // namespace
+
 Prefab::Prefab(std::unique_ptr<GameObject> root, std::vector<std::string> warnings)
-    : m_root(std::move(root)), m_warnings(std::move(warnings)) {}
+    : m_root(std::move(root)), m_warnings(std::move(warnings)), m_objectCount(CountObjects(*m_root)) {}
 
 Prefab::~Prefab() { World::DestroyNow(std::move(m_root)); }
 

@@ -20,6 +20,8 @@ public:
     const GameObject& root() const { return *m_root; }
     // The warnings its file gave when it was loaded.
     const std::vector<std::string>& warnings() const { return m_warnings; }
+    // How many objects each copy makes: the root and everything under it.
+    int objectCount() const { return m_objectCount; }
 
     // A copy under `parent`, or at the root of the active scene when parent is nullptr.
     GameObject* Instantiate(GameObject* parent = nullptr) const;
@@ -29,6 +31,7 @@ public:
 private:
     std::unique_ptr<GameObject> m_root;
     std::vector<std::string> m_warnings;
+    int m_objectCount = 0;
 };
 
 // Loads a prefab file afresh (not through the asset cache), as the content checker does, by its

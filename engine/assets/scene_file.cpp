@@ -175,6 +175,8 @@ void ObjectTreeReader::Build(const Work& w) {
     else m_addRoot(std::move(owned));
     ApplyBody(*go, e, w.copy, isPrefab);
     ++m_built;
+    if (++m_made > kMaxObjectsPerFile)
+        m_ctx.Fail("the file makes more than " + std::to_string(kMaxObjectsPerFile) + " objects");
 
     if (auto ch = e.find("children"); ch != e.end()) {
         m_ctx.PushPath("children");
@@ -201,6 +203,12 @@ std::unique_ptr<GameObject> ObjectTreeReader::CreateObject(const Json& e, bool& 
     std::string path = detail::ReadString(*p, m_ctx);
     std::shared_ptr<Prefab> prefab = path.empty() ? nullptr : Assets::Load<Prefab>(path);
     if (!prefab) m_ctx.Warn(path.empty() ? "no prefab named" : "no prefab could be loaded from \"" + path + "\"");
+    if (prefab) {
+        m_made += prefab->objectCount() - 1;  // the copy's root is counted as the entry's object
+        if (m_made + 1 > kMaxObjectsPerFile)
+            m_ctx.Fail("the file makes more than " + std::to_string(kMaxObjectsPerFile) +
+                       " objects with the objects of its prefabs");
+    }
     m_ctx.PopPath();
     return prefab ? prefab->CloneDetached() : nullptr;
 }

@@ -27,7 +27,8 @@ struct LoadReport {
     bool ok() const { return error.empty(); }
 };
 
-// The largest trees a file may describe; beyond them the file is treated as damaged.
+// The largest trees a file may describe; beyond them the file is treated as damaged. The object
+// limit counts every object a load makes, the objects of prefab copies included.
 constexpr int kMaxObjectsPerFile = 100000;
 constexpr int kMaxObjectDepth = 256;
 constexpr int kMaxRepeat = 1000;
@@ -86,6 +87,9 @@ private:
     std::vector<Work> m_work;
     int m_built = 0;
     int m_total = 0;
+    // Every object made so far, each copy of a prefab counted with all its objects, so prefabs
+    // inside prefabs cannot make more than the file limit.
+    long long m_made = 0;
 };
 
 }  // namespace eng

@@ -53,6 +53,8 @@ std::string Mesh::Problem() const {
     if (!normals.empty() && normals.size() != n)
         return std::to_string(normals.size()) + " normals for " + std::to_string(n) + " vertices";
     if (!uvs.empty() && uvs.size() != n) return std::to_string(uvs.size()) + " uvs for " + std::to_string(n) + " vertices";
+    if (!colors.empty() && colors.size() != n)
+        return std::to_string(colors.size()) + " colors for " + std::to_string(n) + " vertices";
     for (const Vec3& v : vertices)
         if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return "a vertex is not a number";
     for (const BlendShape& s : blendShapes)
@@ -239,6 +241,7 @@ std::shared_ptr<Mesh> Mesh::FromJson(const Json& j, const std::string& what) {
         }
         if (j.contains("normals") && !ReadVectors(j["normals"], "normals", 3, mesh->normals, error)) return fail(error);
         if (j.contains("uvs") && !ReadVectors(j["uvs"], "uvs", 2, mesh->uvs, error)) return fail(error);
+        if (j.contains("colors") && !ReadVectors(j["colors"], "colors", 3, mesh->colors, error)) return fail(error);
     }
     mesh->name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : what;
     if (j.contains("blendShapes")) {

@@ -30,6 +30,9 @@ public:
     std::vector<Vec3> vertices;
     std::vector<Vec3> normals;   // empty or one per vertex
     std::vector<Vec2> uvs;       // empty or one per vertex
+    // Empty or one red-green-blue colour (0 to 1) per vertex, multiplied by the material colour, so
+    // one mesh can carry a many-coloured model in a single draw.
+    std::vector<Vec3> colors;
     std::vector<uint32_t> triangles;  // three vertex indices per triangle
     std::vector<BlendShape> blendShapes;
 
@@ -61,6 +64,7 @@ public:
 
     // A mesh from its JSON description:
     //   {"vertices": [[x, y, z], ...], "triangles": [i, ...], "normals": [...], "uvs": [[u, v], ...],
+    //    "colors": [[r, g, b], ...],
     //    "blendShapes": [{"name": "Close", "deltas": [[x, y, z], ...]}]}
     // or a built-in shape with blend shapes over its vertices: {"primitive": "box", "blendShapes": [...]}.
     // Normals are computed when absent. A malformed description logs an error naming `what` and

@@ -6,11 +6,13 @@
 
 #include "engine/assets/content.h"
 #include "engine/assets/json_scene_source.h"
+#include "engine/assets/prefab.h"
 #include "engine/core/registry.h"
 #include "engine/platform/services.h"
 #include "engine/render/picture.h"
 #include "engine/render/png_codec.h"
 #include "engine/render/sprite.h"
+#include "game/mode3d/stage_lookup.h"
 #include "tests/content/content_checker.h"
 #include "tests/content/content_test_support.h"
 
@@ -79,6 +81,24 @@ TEST(ContentCheck, EveryPrefabLoadsCleanlyAndMeetsTheRequirementsOfItsComponents
         std::vector<std::string> problems = CheckPrefabFile(path);
         EXPECT_TRUE(problems.empty()) << path << ":\n" << Joined(problems);
     }
+}
+
+TEST(ContentCheck, EveryThreeDStageHoldsWhatItsFlowNeedsWithItsModelsAndPreviews) {
+    ContentRun run({BuildContent(), SourceContent()});
+    for (int c = 0; c < game::mode3d::kWashrooms; ++c) {
+        const std::string path = "3D_Levels/Stages/" + std::to_string(c);
+        std::shared_ptr<eng::Prefab> stage;
+        ASSERT_TRUE(eng::LoadPrefabFile(path, &stage).ok()) << path;
+        const std::vector<std::string> problems = game::mode3d::StageLayoutProblems(stage->root(), c);
+        EXPECT_TRUE(problems.empty()) << path << ":\n" << Joined(problems);
+        for (int j = 0; j < game::mode3d::kCollections[c]; ++j)
+            for (int v = 0; v < 3; ++v) {
+                const std::string model = "3D_Levels/" + std::to_string(c) + "/" + std::to_string(j) + "/" + std::to_string(v);
+                EXPECT_TRUE(eng::Content::Resolve(model, {".json"})) << model;
+            }
+    }
+    // One preview for every replacement model, in the order the lower bar indexes them.
+    EXPECT_EQ(eng::Content::List("Renders Sprite", {".png"}).size(), 72u);
 }
 
 TEST(ContentCheck, FaultsAreNamedByTheirFileAndPlace) {

@@ -170,12 +170,14 @@ std::vector<std::string> SceneNames() {
 
 std::vector<std::string> PrefabPaths() {
     std::set<std::string> paths;
+    // The 3D washrooms' stages and replacement models are prefabs by their own paths.
     for (const auto& root : eng::Content::Roots())
-        for (const auto& f : FilesUnder(root / "prefabs", ".json")) {
-            std::string p = ContentPath(root, f, ".json");
-            // Meshes and sprite layouts are JSON files too, but not object trees.
-            if (!p.ends_with(".mesh") && !p.ends_with(".sprite")) paths.insert(p);
-        }
+        for (const char* folder : {"prefabs", "3D_Levels"})
+            for (const auto& f : FilesUnder(root / folder, ".json")) {
+                std::string p = ContentPath(root, f, ".json");
+                // Meshes and sprite layouts are JSON files too, but not object trees.
+                if (!p.ends_with(".mesh") && !p.ends_with(".sprite") && p != "3D_Levels/previews") paths.insert(p);
+            }
     return {paths.begin(), paths.end()};
 }
 

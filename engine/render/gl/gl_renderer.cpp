@@ -55,14 +55,17 @@ const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec3 aColor;
 uniform mat4 uModel;
 uniform mat4 uViewProjection;
 uniform mat3 uNormalMatrix;
 out vec3 vNormal;
 out vec2 vUv;
+out vec3 vColor;
 void main() {
     vNormal = uNormalMatrix * aNormal;
     vUv = aUv;
+    vColor = aColor;
     gl_Position = uViewProjection * (uModel * vec4(aPosition, 1.0));
 }
 )";
@@ -72,6 +75,7 @@ void main() {
 const char* kMeshFragment = R"(
 in vec3 vNormal;
 in vec2 vUv;
+in vec3 vColor;
 uniform sampler2D uTexture;
 uniform vec4 uColor;
 out vec4 fragColor;
@@ -80,7 +84,7 @@ const float kAmbient = 0.45;
 void main() {
     vec3 n = normalize(vNormal);
     float diffuse = max(dot(n, kToLight), 0.0);
-    vec4 base = texture(uTexture, vUv) * uColor;
+    vec4 base = texture(uTexture, vUv) * uColor * vec4(vColor, 1.0);
     fragColor = vec4(base.rgb * (kAmbient + (1.0 - kAmbient) * diffuse), base.a);
 }
 )";
@@ -119,6 +123,7 @@ uint64_t HashMesh(const Mesh& m) {
     h = Fnv(h, m.vertices);
     h = Fnv(h, m.normals);
     h = Fnv(h, m.uvs);
+    h = Fnv(h, m.colors);
     return Fnv(h, m.triangles);
 }
 
@@ -549,13 +554,15 @@ void GlRenderer::UploadMesh(GpuMesh& gpu, const Mesh& mesh, const std::vector<Ve
         gl::BindVertexArray(gpu.vao);
         gl::BindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
         gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
-        const GLsizei stride = 8 * sizeof(float);
+        const GLsizei stride = 11 * sizeof(float);
         gl::EnableVertexAttribArray(0);
         gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
         gl::EnableVertexAttribArray(1);
         gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
         gl::EnableVertexAttribArray(2);
         gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+        gl::EnableVertexAttribArray(3);
+        gl::VertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
     } else {
         gl::BindVertexArray(gpu.vao);
         gl::BindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
@@ -573,12 +580,14 @@ void GlRenderer::UploadMesh(GpuMesh& gpu, const Mesh& mesh, const std::vector<Ve
         normals = &computed;
     }
     const bool hasUv = mesh.uvs.size() == mesh.vertices.size();
+    const bool hasColor = mesh.colors.size() == mesh.vertices.size();
     std::vector<float> data;
-    data.reserve(pos.size() * 8);
+    data.reserve(pos.size() * 11);
     for (size_t i = 0; i < pos.size(); ++i) {
         const Vec3 n = i < normals->size() ? (*normals)[i] : Vec3{0, 0, -1};
         const Vec2 uv = hasUv ? mesh.uvs[i] : Vec2{};
-        data.insert(data.end(), {pos[i].x, pos[i].y, pos[i].z, n.x, n.y, n.z, uv.x, uv.y});
+        const Vec3 c = hasColor ? mesh.colors[i] : Vec3::One();
+        data.insert(data.end(), {pos[i].x, pos[i].y, pos[i].z, n.x, n.y, n.z, uv.x, uv.y, c.x, c.y, c.z});
     }
     gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_DYNAMIC_DRAW);
     if (indices) {

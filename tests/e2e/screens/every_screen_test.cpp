@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -149,7 +150,11 @@ TEST_P(EveryScreen, WhatAChildSeesAndTouchesIsOnTheScreenAndNoButtonCoversAnothe
 INSTANTIATE_TEST_SUITE_P(ShippedScenes, EveryScreen,
                          ::testing::Combine(::testing::ValuesIn(ShippedScenes()), ::testing::ValuesIn(kShapes)),
                          [](const auto& info) {
-                             return std::get<0>(info.param) + "_" + std::get<1>(info.param).name;
+                             // Scene names may hold spaces ("3D Scene"); test names may not.
+                             std::string name = std::get<0>(info.param) + "_" + std::get<1>(info.param).name;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') c = '_';
+                             return name;
                          });
 
 }  // namespace

@@ -318,7 +318,11 @@ TEST(Menu3D, EachWashroomButtonChoosesItsWashroomAndAsksForThe3DScene) {
     for (int k : {2, 1, 0}) {
         SCOPED_TRACE("3D washroom " + std::to_string(k));
         const std::string button = "!SelectedCatagoryFor3D#" + std::to_string(k);
-        const PlayedRun run = Play("menu_3d.json", {{{"dump", button}}, {{"tap", button}}, {{"frames", 3}}});
+        // The scene changer covers the menu before it starts loading the 3D scene.
+        const PlayedRun run =
+            Play("menu_3d.json", {{{"dump", button}},
+                                  {{"tap", button}},
+                                  {{"until", {{"type", "scene"}, {"name", "3D Scene"}, {"event", "load_start"}}}, {"timeout", 5}}});
         ASSERT_EQ(run.status, 0) << run.Trace();
         // The 3D type icon opened the panel of 3D washrooms in place of the type icons.
         EXPECT_EQ(run.Dumps("@Canvas/CategoryTypes").at(0)["active"], false);

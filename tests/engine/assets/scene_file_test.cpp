@@ -402,3 +402,23 @@ TEST(SceneFile, SceneNamesWithPathsAreRefused) {
     }
     EXPECT_TRUE(SceneManager::Exists("Ok"));
 }
+
+TEST(SceneFile, TheObjectLimitCountsTheObjectsOfPrefabCopies) {
+    // 1,000 copies of a prefab of 1,000 objects: two small files that would make a million objects.
+    TempContent temp;
+    temp.Write("prefabs/Wide.json", R"({"name": "Wide", "children": [{"name": "Leaf {i}", "repeat": 999}]})");
+    temp.Write("prefabs/Wider.json", R"({"name": "Wider", "children": [{"prefab": "prefabs/Wide", "repeat": 1000}]})");
+    temp.Write("scenes/Many.json", R"({"objects": [{"prefab": "prefabs/Wide", "repeat": 90}]})");
+    Sandbox sandbox({temp.root()});
+    std::shared_ptr<Prefab> wide;
+    ASSERT_TRUE(LoadPrefabFile("prefabs/Wide", &wide).ok());
+    EXPECT_EQ(wide->objectCount(), 1000);
+
+    const LoadReport wider = LoadPrefabFile("prefabs/Wider");
+    EXPECT_EQ(wider.error,
+              "prefabs/Wider.json: $.children[0].prefab: the file makes more than 100000 objects with the objects of "
+              "its prefabs");
+    // Below the limit the copies load whole.
+    std::unique_ptr<Scene> scene;
+    ASSERT_TRUE(LoadSceneFile("Many", &scene).ok());
+}

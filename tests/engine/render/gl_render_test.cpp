@@ -282,6 +282,34 @@ TEST_F(GlRender, BlendShapeWeightsMoveTheDrawnVertices) {
     EXPECT_COLOR_NEAR(Pixel(ScreenX(-0.5f), 90), kBlack, 2);
 }
 
+TEST_F(GlRender, VertexColoursTintTheMaterialColourPerPart) {
+    MakeCamera();
+    eng::GameObject* go = eng::World::Create("Two-tone");
+    auto* r = go->AddComponent<eng::MeshRenderer>();
+    // Two quads side by side in one mesh: the left one red, the right one green.
+    auto mesh = std::make_shared<eng::Mesh>();
+    for (float x0 : {-3.0f, 1.0f}) {
+        const auto base = static_cast<uint32_t>(mesh->vertices.size());
+        mesh->vertices.insert(mesh->vertices.end(), {{x0, -1, 0}, {x0, 1, 0}, {x0 + 2, 1, 0}, {x0 + 2, -1, 0}});
+        mesh->triangles.insert(mesh->triangles.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        const Vec3 c = x0 < 0 ? Vec3{1, 0, 0} : Vec3{0, 1, 0};
+        mesh->colors.insert(mesh->colors.end(), {c, c, c, c});
+    }
+    mesh->RecalculateNormals();
+    r->mesh = mesh;
+    r->materialColor = {1, 1, 1, 1};
+    Step();
+    const Color32 left = Pixel(ScreenX(-2), 90), right = Pixel(ScreenX(2), 90);
+    EXPECT_GT(left.r, 60);
+    EXPECT_LT(left.g, 10);
+    EXPECT_GT(right.g, 60);
+    EXPECT_LT(right.r, 10);
+    // The material colour still multiplies: a blue material leaves nothing of red or green.
+    r->materialColor = {0, 0, 1, 1};
+    Step();
+    EXPECT_COLOR_NEAR(Pixel(ScreenX(-2), 90), kBlack, 2);
+}
+
 TEST_F(GlRender, SphereIsLitFromAboveAndShadedBelow) {
     MakeCamera();
     MakeMesh({0, 0, 0}, "sphere", {1, 1, 1, 1}, {6, 6, 6});

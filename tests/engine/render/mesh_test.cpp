@@ -90,6 +90,7 @@ TEST(Mesh, ReadFromJsonWithBlendShapes) {
         "name": "hand",
         "vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]],
         "uvs": [[0, 0], [1, 0], [0, 1]],
+        "colors": [[1, 0, 0], [0, 1, 0], [0, 0, 1]],
         "triangles": [0, 1, 2],
         "blendShapes": [{"name": "Close", "deltas": [[0, 0, 0], [0, 0, 1], [0, 0, 2]]}]
     })"), "hand.json");
@@ -98,6 +99,8 @@ TEST(Mesh, ReadFromJsonWithBlendShapes) {
     EXPECT_EQ(m->blendShapeCount(), 1);
     EXPECT_EQ(m->FindBlendShape("Close"), 0);
     EXPECT_EQ(m->FindBlendShape("Open"), -1);
+    ASSERT_EQ(m->colors.size(), 3u);
+    EXPECT_EQ(m->colors[2], (Vec3{0, 0, 1}));
     ASSERT_EQ(m->normals.size(), 3u);  // computed, as the file has none
     ExpectNear(m->normals[0], {0, 0, 1});
 
@@ -120,6 +123,7 @@ TEST(Mesh, MalformedJsonIsRefusedWithALogLine) {
         R"({"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "triangles": [0, 1.5, 2]})",
         R"({"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "triangles": [0, 1, 2], "normals": [[0, 0, 1]]})",
         R"({"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "triangles": [0, 1, 2], "uvs": [[0, 0, 0]]})",
+        R"({"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "triangles": [0, 1, 2], "colors": [[1, 0, 0], [0, 1, 0]]})",
         R"({"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "triangles": [0, 1, 2],
             "blendShapes": [{"name": "Few", "deltas": [[0, 0, 1]]}]})",
         R"({"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "triangles": [0, 1, 2], "blendShapes": [{"deltas": []}]})",
