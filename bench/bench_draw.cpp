@@ -11,12 +11,15 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/app/app.h"
 #include "engine/core/frame_loop.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
 #include "engine/core/screen.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
@@ -191,6 +194,54 @@ void BM_CleanUpStage(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CleanUpStage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The mean wall time of `frames` frames of the run, after one frame that is not counted.
+double MeanFrameMs(DrawRun& run, int frames) {
+    run.Frame();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) run.Frame();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
+}
+
+// The busiest stage of the sprayers' washrooms, washroom 2, as its scene file loads it: the room,
+// 17 pieces with their places, 15 spots, the basket, six instruments with hands and glows, two more
+// views and the black cover, with a completion burst playing. Its frame is also given as a multiple
+// of the reference frame measured just before in the same benchmark (xReference, at most 2.5).
+void BM_Washroom2CleanUpScene(benchmark::State& state) {
+    double referenceMs = 0;
+    {
+        DrawRun run;
+        if (!run.ok(state)) return;
+        benchsupport::AddReferenceSprites();
+        referenceMs = MeanFrameMs(run, 120);
+    }
+    DrawRun run;
+    if (!run.ok(state)) return;
+    eng::InstallRuntimeModules();
+    eng::World::Destroy(run.camera);  // the scene brings its own
+    if (!eng::SceneManager::LoadScene("Washroom2CleanUp")) {
+        state.SkipWithError("the scene Washroom2CleanUp did not load");
+        return;
+    }
+    for (int i = 0; i < 60; ++i) run.Frame();
+    if (eng::GameObject* burst = eng::SceneManager::activeScene()->Find("Canvas/Bursts/Burst1"))
+        if (auto* ps = burst->GetComponent<eng::ParticleSystem>()) {
+            ps->loop = true;
+            ps->Play();
+        }
+    double totalMs = 0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        run.Frame();
+        totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ++frames;
+    }
+    state.counters["referenceMs"] = referenceMs;
+    state.counters["xReference"] = frames && referenceMs > 0 ? totalMs / frames / referenceMs : 0;
+    ReportStats(state, *run.renderer);
+}
+BENCHMARK(BM_Washroom2CleanUpScene)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A colouring page: 64 x 64 cells of 16 canvas units, each with its number ("1" to "99") in 12-unit
 // type, on a camera canvas of the 1920 x 1080 reference drawn at 1280 x 720 (8-pixel digits).
