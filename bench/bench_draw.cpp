@@ -2,7 +2,9 @@
 // 150 images of which 40 turned or scaled and 30 see-through, 200 particles, 20 texts) is timed
 // against a reference frame of 100 plain sprites in the same run: the stage should stay within
 // 2.5 times the reference. Saving a 1080p frame as PNG should take under 150 ms. A colouring page's
-// 4,096 number labels, drawn through the UI at 1280 x 720, should take under 8 ms a frame.
+// 4,096 number labels, drawn through the UI at 1280 x 720, should take under 8 ms a frame. The
+// colouring area's 48 x 48 puzzle zoomed in, with its numbers and grid shown, should stay within
+// 2.5 times the reference frame.
 //
 // Every frame ends with glFinish, so its wall time includes the GPU's work, not just the queueing
 // of it; the CPU column is the main thread's share. Stage images span the same 64 to 192 pixels as
@@ -34,6 +36,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "bench/colouring_bench_support.h"
 #include "reference_frame.h"
 
 namespace {
@@ -278,6 +281,24 @@ void BM_NumberLabels4096At1280x720(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_NumberLabels4096At1280x720)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ColouringPuzzle48ZoomedIn(benchmark::State& state) {
+    benchsupport::ColouringScene scene;
+    DrawRun run;
+    if (!run.ok(state)) return;
+    // After the draw run has started its run, which puts the puzzle choice back to 0.
+    scene.UsePuzzle(48);
+    scene.Load();
+    scene.Finish();
+    // Zoomed in below the size at which the numbers and the grid show.
+    eng::Camera* cam = eng::Camera::main();
+    if (cam) cam->orthographicSize = 12;
+    run.Frame();
+    for (auto _ : state) run.Frame();
+    ReportStats(state, *run.renderer);
+    state.counters["labels"] = static_cast<double>(eng::World::FindAll<eng::Text>().size());
+}
+BENCHMARK(BM_ColouringPuzzle48ZoomedIn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Screenshot1080pSavedAsPng(benchmark::State& state) {
     DrawRun run;

@@ -52,6 +52,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         std::string v;
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--no-draw") {
+            o.headless = true;
+            o.noDraw = true;
+        } else if (a == "--demo") {
+            if (!value(o.demo)) break;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
         } else if (a == "--windowed") {
@@ -114,6 +119,7 @@ std::string UsageText(const std::string& program) {
     std::ostringstream s;
     s << "Usage: " << program << " [options]\n"
       << "  --headless            run without a window (draws offscreen)\n"
+      << "  --no-draw             run without a window and without drawing (no pictures)\n"
       << "  --fullscreen          start in full screen (F11 toggles)\n"
       << "  --windowed            start in a window\n"
       << "  --size WxH            screen size in pixels (default 1920x1080)\n"
@@ -126,6 +132,7 @@ std::string UsageText(const std::string& program) {
       << "  --screenshot-dir DIR  where screenshot steps write their pictures\n"
       << "  --content-dir DIR     look up content in DIR (may be given more than once)\n"
       << "  --exit-after S        end the run after S game seconds\n"
+      << "  --demo FILE           play every part listed in FILE by itself (see docs/automation.md)\n"
       << "  --help                this text\n";
     return s.str();
 }

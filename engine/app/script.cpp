@@ -65,13 +65,19 @@ bool Matches(const Json& record, const Json& fields) {
 }  // namespace
 
 ScriptRunner::ScriptRunner(ScriptedInput& input) : m_input(input) {
+    // The runner's own failure records are not part of what the game did.
     m_sink = Trace::AddSink([this](const Json& rec) {
-        if (finished() || m_matched) return;
-        Step& s = *m_steps[m_index];
-        if (!s.started || s.fields.is_null()) return;
-        if (rec.value("type", "") == "script") return;
-        if (Matches(rec, s.fields)) m_matched = true;
+        if (rec.value("type", "") != "script") m_unread.push_back(rec);
     });
+}
+
+bool ScriptRunner::ReadUntil(const Json& fields) {
+    for (auto it = m_unread.begin(); it != m_unread.end(); ++it) {
+        if (!Matches(*it, fields)) continue;
+        m_unread.erase(m_unread.begin(), it + 1);
+        return true;
+    }
+    return false;
 }
 
 ScriptRunner::~ScriptRunner() { Trace::RemoveSink(m_sink); }
@@ -215,10 +221,7 @@ void ScriptRunner::Fail(const std::string& error) {
     LogError("Script step " + std::to_string(m_index) + ": " + error);
 }
 
-void ScriptRunner::Next() {
-    ++m_index;
-    m_matched = false;
-}
+void ScriptRunner::Next() { ++m_index; }
 
 std::optional<Vec2> ScriptRunner::Point(const Json& target, bool required) {
     if (target.is_array()) return Vec2{target[0].get<float>(), target[1].get<float>()};
@@ -241,7 +244,6 @@ void ScriptRunner::BeforeFrame() {
         s.started = true;
         s.t0 = Time::time();
         s.frameNo = 0;
-        m_matched = false;
         s.start = m_input.pointerPosition();
         s.moveFrames = FramesFor(s.seconds);
     }
@@ -320,7 +322,7 @@ void ScriptRunner::AfterFrame() {
             if (s.frameNo >= s.frames) Next();
             break;
         case StepKind::Until:
-            if (m_matched) Next();
+            if (ReadUntil(s.fields)) Next();
             else if (elapsed + kTimeEpsilon >= s.timeout) Fail("timeout after " + std::to_string(s.timeout) + " s waiting for " + s.fields.dump());
             break;
         case StepKind::Tap:
@@ -332,7 +334,7 @@ void ScriptRunner::AfterFrame() {
         case StepKind::Steer:
             if (s.hasSeconds) {
                 if (elapsed + kTimeEpsilon >= s.seconds) Next();
-            } else if (m_matched) {
+            } else if (ReadUntil(s.fields)) {
                 Next();
             } else if (elapsed + kTimeEpsilon >= s.timeout) {
                 Fail("timeout after " + std::to_string(s.timeout) + " s steering until " + s.fields.dump());

@@ -50,4 +50,18 @@ bool IsValidUtf8(std::string_view text);
 // that quote outside input.
 std::string PrintableText(std::string_view text);
 
+// A fresh folder under the system's temporary folder, named from `prefix`, removed with everything
+// in it when this goes. path() is empty when no folder could be made.
+class TemporaryFolder {
+public:
+    explicit TemporaryFolder(const std::string& prefix);
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
 }  // namespace eng

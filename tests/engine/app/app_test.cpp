@@ -161,6 +161,68 @@ TEST(ScriptedRun, TimeoutHappensOnTheRightFrame) {
     EXPECT_EQ(s[0]["step"], 1);
 }
 
+TEST(ScriptedRun, UntilReadsTheTraceFromWhereTheLastMatchLeftOff) {
+    // "clicked hello" is logged in the second frame of the tap step, before any `until` runs.
+    struct Case {
+        const char* what;
+        const char* script;
+        int status;
+        int failedStep;  // -1: none
+    };
+    const Case cases[] = {
+        {"the run's first records count", R"([{"until": {"type": "scene", "name": "Start", "event": "loaded"}, "timeout": 0}])", 0, -1},
+        {"a record from the step before is matched",
+         R"([{"tap": "!Clicked=hello"}, {"until": {"text": "clicked hello"}, "timeout": 0.1}])", 0, -1},
+        {"one record matches one until only",
+         R"([{"tap": "!Clicked=hello"}, {"until": {"text": "clicked hello"}, "timeout": 0.1},
+             {"until": {"text": "clicked hello"}, "timeout": 0.25}])", 3, 2},
+        {"two untils for the same record need two records",
+         R"([{"tap": "!Clicked=hello"}, {"tap": "!Clicked=hello"}, {"until": {"text": "clicked hello"}, "timeout": 0.1},
+             {"until": {"text": "clicked hello"}, "timeout": 0.1}])", 0, -1},
+        {"a match moves the position past the records before it",
+         R"([{"tap": "!Clicked=hello"}, {"until": {"text": "a quarter second after the click"}, "timeout": 1},
+             {"until": {"text": "clicked hello"}, "timeout": 0.25}])", 3, 2},
+        {"steer reads from the same position",
+         R"([{"tap": "!Clicked=hello"}, {"press": [100, 100]},
+             {"steer": "@Canvas/Bye", "to": "@Canvas/Hello", "until": {"text": "clicked hello"}, "timeout": 0.1},
+             {"release": true}, {"until": {"text": "clicked hello"}, "timeout": 0.25}])", 3, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunResult r = RunScript(Json::parse(c.script));
+        EXPECT_EQ(r.status, c.status) << r.All();
+        const auto failures = r.Of("script");
+        if (c.failedStep < 0) {
+            EXPECT_TRUE(failures.empty()) << r.All();
+        } else {
+            ASSERT_EQ(failures.size(), 1u) << r.All();
+            EXPECT_EQ(failures[0]["step"], c.failedStep);
+        }
+    }
+}
+
+TEST(ScriptedRun, ScreenshotsGoToAFolderMadeForThemAndFailClearlyWithoutDrawing) {
+    const auto dir = std::filesystem::temp_directory_path() / ("wr_app_shots_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    const auto shots = dir / "made" / "with parents";
+    const Json script = Json::parse(R"([{"frames": 2}, {"screenshot": "start.png"}])");
+    RunResult drawn = RunScript(script, {"--screenshot-dir", shots.string()});
+    EXPECT_EQ(drawn.status, 0) << drawn.All();
+    EXPECT_TRUE(std::filesystem::is_regular_file(shots / "start.png"));
+
+    RunResult logicOnly = RunScript(script, {"--no-draw", "--screenshot-dir", shots.string()});
+    EXPECT_EQ(logicOnly.status, 3);
+    const auto failures = logicOnly.Of("script");
+    ASSERT_EQ(failures.size(), 1u) << logicOnly.All();
+    EXPECT_EQ(failures[0]["step"], 1);
+    EXPECT_NE(failures[0]["error"].get<std::string>().find("--no-draw"), std::string::npos) << failures[0].dump();
+
+    // A file where the folder should be is a bad command line.
+    std::ofstream(dir / "taken") << "x";
+    EXPECT_EQ(RunScript(script, {"--screenshot-dir", (dir / "taken").string()}).status, 2);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(CommandLine, BadArgumentsAndMalformedScriptsExitWithTwo) {
     GameDescription game;
     game.firstScene = "Start";

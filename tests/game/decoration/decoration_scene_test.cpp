@@ -344,6 +344,24 @@ TEST_F(Decoration, ABackKeyHeldSinceAnotherSceneDoesNotLeaveThisOne) {
     EXPECT_EQ(eng::SceneManager::activeSceneName(), game::kWashroomSelectionScene);
 }
 
+TEST_F(Decoration, ABackPressWhileTheSceneUncoversLeavesAtOnce) {
+    OpenScene(game::kWashroomSelectionScene);
+    game::SceneChangeController::Change(kScene1, false);
+    game::SceneChangeController* changer = game::SceneChangeController::Live();
+    ASSERT_NE(changer, nullptr);
+    for (int i = 0; i < 600 && !(eng::SceneManager::activeSceneName() == kScene1 && changer->IsUncovering()); ++i) Step();
+    ASSERT_TRUE(changer->IsUncovering());
+    Step(20);
+    ASSERT_TRUE(changer->IsUncovering());
+    const size_t before = SceneLoads().size();
+    PressKey(eng::Key::Escape);
+    EXPECT_EQ(eng::SceneManager::activeSceneName(), game::kWashroomSelectionScene);
+    auto loads = SceneLoads();
+    ASSERT_EQ(loads.size(), before + 1);
+    EXPECT_EQ(loads.back()["via"], "direct");
+    EXPECT_FALSE(changer->IsChanging()) << "the rest of the uncover is cancelled";
+}
+
 TEST_F(Decoration, LoadNextLevelGoesThroughTheLoadingScreenAndClearsTheWayBackFlag) {
     OpenScene(kScene1);
     const int clicks = SoundPlays("ClickSound");
