@@ -12,8 +12,8 @@ int main(int argc, char** argv) {
     game.programName = "washroom";
     // The first scene is the content's "firstScene" setting.
     game.install = [](const eng::AppOptions& options) {
-        // Headless runs keep the recording back ends, so scripted runs do not depend on what this
-        // machine has installed and write no pictures outside their data folders.
+        // Headless runs get their back ends from the app (recording, with the gallery under
+        // --data-dir), so scripted runs do not depend on what this machine has installed.
         if (options.headless) return;
         game::UseDesktopInstalledApps();
         game::UseDesktopPictureServices();

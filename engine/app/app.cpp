@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
+#include "engine/app/demo.h"
 #include "engine/app/script.h"
 #include "engine/assets/content.h"
 #include "engine/app/sdl_platform.h"
 #include "engine/app/trace_file.h"
+#include "engine/core/file_io.h"
 #include "engine/core/frame_loop.h"
 #include "engine/core/log.h"
 #include "engine/core/run_reset.h"
@@ -17,6 +20,8 @@
 #include "engine/input/input.h"
 #include "engine/input/scripted_input.h"
 #include "engine/platform/data_dirs.h"
+#include "engine/platform/folder_gallery.h"
+#include "engine/platform/platform.h"
 #include "engine/render/screen_capture.h"
 #include "engine/time/clock.h"
 
@@ -61,6 +66,7 @@ int RunApp(const std::vector<std::string>& args, const GameDescription& game) {
         std::fputs(UsageText(game.programName).c_str(), stdout);
         return 0;
     }
+    if (!o.demo.empty()) return RunDemo(o, game);
     if (!o.headless) {
         const char* x = std::getenv("DISPLAY");
         const char* w = std::getenv("WAYLAND_DISPLAY");
@@ -83,6 +89,16 @@ int RunApp(const std::vector<std::string>& args, const GameDescription& game) {
         }
         script->SetScreenshotDir(o.screenshotDir);
     }
+    // The screenshot folder is an output folder: made, with its parents, when it is missing.
+    if (!o.screenshotDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(o.screenshotDir, ec);
+        if (ec || !std::filesystem::is_directory(o.screenshotDir)) {
+            std::fprintf(stderr, "%s: cannot make the screenshot folder %s: %s\n", game.programName.c_str(),
+                         o.screenshotDir.c_str(), ec ? ec.message().c_str() : "a file is in its place");
+            return 2;
+        }
+    }
     TraceFile trace;
     if (!o.trace.empty()) {
         std::string err;
@@ -96,6 +112,7 @@ int RunApp(const std::vector<std::string>& args, const GameDescription& game) {
     // a headless run draws at exactly its --size (1920 x 1080 by default).
     PlatformOptions po;
     po.headless = o.headless;
+    po.noDraw = o.noDraw;
     po.width = o.headless || o.sizeGiven ? o.width : 1280;
     po.height = o.headless || o.sizeGiven ? o.height : 720;
     po.fullscreen = o.fullscreen.value_or(false);
@@ -106,9 +123,23 @@ int RunApp(const std::vector<std::string>& args, const GameDescription& game) {
         std::fprintf(stderr, "%s: %s\n", game.programName.c_str(), err.c_str());
         return 1;
     }
-    if (script) script->SetScreenshotFn(&SaveLastFrame);
+    if (script && o.noDraw) {
+        script->SetScreenshotFn([](const std::string&, std::string& error) {
+            error = "this run does not draw (--no-draw), so it has no picture to write";
+            return false;
+        });
+    } else if (script) {
+        script->SetScreenshotFn(&SaveLastFrame);
+    }
 
     InstallRuntimeModules();
+    // Headless runs record what they ask of the platform, so they do not depend on what this
+    // machine has installed; with a data folder their pictures are kept in its gallery folder, as
+    // a window's are. A windowed run gets the desktop's services from the game.
+    if (o.headless) {
+        Platform::UseRecordingBackends();
+        if (!o.dataDir.empty()) Platform::SetGallery(std::make_shared<FolderGallery>());
+    }
     if (game.install) game.install(o);
     SdlInput* sdlInput = platform->input();
     FrameLoop::SetHook(Phase::Input, [&input, sdlInput] {
@@ -120,8 +151,21 @@ int RunApp(const std::vector<std::string>& args, const GameDescription& game) {
     struct Unhook {
         ~Unhook() { FrameLoop::SetHook(Phase::Input, {}); }
     } unhook;
-    if (!o.dataDir.empty()) DataDirs::UseRoot(o.dataDir);
-    else DataDirs::UseDesktopDefaults();
+    // A headless run without a data folder keeps its preferences, storage and pictures in a fresh
+    // temporary folder that goes with the run: it leaves nothing on this machine.
+    std::optional<TemporaryFolder> scratch;
+    if (!o.dataDir.empty()) {
+        DataDirs::UseRoot(o.dataDir);
+    } else if (o.headless) {
+        scratch.emplace("washroom-run");
+        if (scratch->path().empty()) {
+            std::fprintf(stderr, "%s: cannot make a temporary data folder (give --data-dir)\n", game.programName.c_str());
+            return 1;
+        }
+        DataDirs::UseRoot(scratch->path());
+    } else {
+        DataDirs::UseDesktopDefaults();
+    }
     SetContentRoots(o.contentDirs);
 
     FrameLoop::StartRun(o.seed);
@@ -153,6 +197,7 @@ int RunApp(const std::vector<std::string>& args, const GameDescription& game) {
         if (script) script->BeforeFrame();
         FrameLoop::Step(fixedDt ? *fixedDt : timer.Next());
         if (script) script->AfterFrame();
+        if (game.afterFrame) game.afterFrame();
         if (frame == 1 && StartScene::Pending()) {
             auto name = StartScene::Take();
             SceneManager::LoadScene(*name, "direct");
@@ -165,6 +210,7 @@ int RunApp(const std::vector<std::string>& args, const GameDescription& game) {
         if (platform->quitRequested()) break;
         platform->AfterFrame();
     }
+    if (game.atEnd) game.atEnd();
     // The last frame's scene switch and trace records are complete; unload as the app closes.
     FrameLoop::EndRun();
     trace.Close();

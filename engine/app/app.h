@@ -19,6 +19,12 @@ struct GameDescription {
     std::string firstScene;
     // Registers what the game adds to the runtime for this run (desktop services when windowed).
     std::function<void(const AppOptions&)> install;
+    // Called after every frame of the run, once the script has seen it (the demo watches runs
+    // through it).
+    std::function<void()> afterFrame;
+    // Called once when the run ends, after its last frame and while that frame's picture can still
+    // be read, before the scenes are unloaded.
+    std::function<void()> atEnd;
 };
 
 // Runs the program until the script ends, --exit-after has gone by, or the window closes or the

@@ -3,6 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <sstream>
+#include <system_error>
+
+#include "engine/core/file_io.h"
 
 namespace eng {
 
@@ -34,6 +37,13 @@ bool ParseSize(const std::string& s, int& w, int& h) {
     return true;
 }
 
+// Arguments are quoted in messages up to this many bytes, control bytes and invalid UTF-8 escaped.
+std::string Quoted(const std::string& s) { return "'" + PrintableText(s, 200) + "'"; }
+
+// Frames shorter than this would make a run's seconds last millions of frames (and 1e-300 reads as
+// 0 once it is a float), so --exit-after could never come.
+constexpr double kMinFixedDt = 0.0001;
+
 }  // namespace
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -52,6 +62,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         std::string v;
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--no-draw") {
+            o.headless = true;
+            o.noDraw = true;
+        } else if (a == "--demo") {
+            if (!value(o.demo)) break;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
         } else if (a == "--windowed") {
@@ -61,34 +76,40 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--size") {
             if (!value(v)) break;
             if (!ParseSize(v, o.width, o.height)) {
-                r.error = "--size expects WIDTHxHEIGHT, such as 1920x1080, not '" + v + "'";
+                r.error = "--size expects WIDTHxHEIGHT, such as 1920x1080, not " + Quoted(v);
                 break;
             }
             o.sizeGiven = true;
         } else if (a == "--fixed-dt") {
             if (!value(v)) break;
             double d = 0;
-            if (!ParseFloat(v, d) || d <= 0 || d > 1) {
-                r.error = "--fixed-dt expects seconds per frame above 0 and at most 1, not '" + v + "'";
+            if (!ParseFloat(v, d) || d < kMinFixedDt || d > 1) {
+                r.error = "--fixed-dt expects seconds per frame from 0.0001 to 1, not " + Quoted(v);
                 break;
             }
             o.fixedDt = static_cast<float>(d);
         } else if (a == "--seed") {
             if (!value(v)) break;
             if (!ParseU64(v, o.seed)) {
-                r.error = "--seed expects a whole number, not '" + v + "'";
+                r.error = "--seed expects a whole number, not " + Quoted(v);
                 break;
             }
         } else if (a == "--exit-after") {
             if (!value(v)) break;
             double d = 0;
             if (!ParseFloat(v, d) || d < 0) {
-                r.error = "--exit-after expects seconds, not '" + v + "'";
+                r.error = "--exit-after expects seconds, not " + Quoted(v);
                 break;
             }
             o.exitAfter = d;
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) break;
+            // An empty name would fall back to the player's own folders, which a run with
+            // --data-dir means to keep away from.
+            if (o.dataDir.empty()) {
+                r.error = "--data-dir needs a folder, not an empty name";
+                break;
+            }
         } else if (a == "--scene") {
             if (!value(o.scene)) break;
         } else if (a == "--script") {
@@ -99,9 +120,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (!value(o.screenshotDir)) break;
         } else if (a == "--content-dir") {
             if (!value(v)) break;
+            std::error_code ec;
+            if (v.empty() || !std::filesystem::is_directory(v, ec)) {
+                r.error = "--content-dir " + Quoted(v) + " is not a folder" + (ec ? ": " + ec.message() : std::string());
+                break;
+            }
             o.contentDirs.push_back(v);
         } else {
-            r.error = "unknown option '" + a + "'";
+            r.error = "unknown option " + Quoted(a);
             break;
         }
         if (!r.error.empty()) break;
@@ -114,6 +140,7 @@ std::string UsageText(const std::string& program) {
     std::ostringstream s;
     s << "Usage: " << program << " [options]\n"
       << "  --headless            run without a window (draws offscreen)\n"
+      << "  --no-draw             run without a window and without drawing (no pictures)\n"
       << "  --fullscreen          start in full screen (F11 toggles)\n"
       << "  --windowed            start in a window\n"
       << "  --size WxH            screen size in pixels (default 1920x1080)\n"
@@ -126,6 +153,7 @@ std::string UsageText(const std::string& program) {
       << "  --screenshot-dir DIR  where screenshot steps write their pictures\n"
       << "  --content-dir DIR     look up content in DIR (may be given more than once)\n"
       << "  --exit-after S        end the run after S game seconds\n"
+      << "  --demo FILE           play every part listed in FILE by itself (see docs/automation.md)\n"
       << "  --help                this text\n";
     return s.str();
 }

@@ -9,6 +9,7 @@ namespace eng {
 
 struct AppOptions {
     bool headless = false;
+    bool noDraw = false;  // --no-draw: headless with the null drawing back end
     std::optional<bool> fullscreen;  // --fullscreen / --windowed
     int width = 1920;
     int height = 1080;
@@ -22,6 +23,7 @@ struct AppOptions {
     std::string screenshotDir;
     std::vector<std::string> contentDirs;
     std::optional<double> exitAfter;  // game seconds
+    std::string demo;  // --demo FILE: play the parts listed in FILE, one run each
     bool help = false;
 };
 

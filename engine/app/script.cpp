@@ -1,11 +1,13 @@
 #include "engine/app/script.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 
 #include "engine/app/dump.h"
 #include "engine/app/selector.h"
+#include "engine/core/file_io.h"
 #include "engine/core/log.h"
 #include "engine/input/key.h"
 #include "engine/time/clock.h"
@@ -18,6 +20,7 @@ struct ScriptRunner::Step {
     StepKind kind;
     Json target;       // press, tap, move, pinch, steer's "to"
     std::string selector;  // steer, dump
+    std::vector<std::string> selectors;  // a dump of several selectors in one frame
     double seconds = 0;
     bool hasSeconds = false;
     int frames = 1;
@@ -47,9 +50,53 @@ bool SafeFileName(const std::string& n) {
     return n.size() > 4 && n.substr(n.size() - 4) == ".png";
 }
 
+// The most frames one step may last, given as "frames" or made from "seconds".
+constexpr double kMaxStepFrames = 1e7;
+// The most game seconds a move or pinch may last (their frames are made from them): over a day,
+// far more than any play.
+constexpr double kMaxStepSeconds = 100000;
+// Scripts are flat arrays of small objects; nothing a step means nests deeper than a few levels.
+// Deeper documents are refused before anything copies, compares or prints them (all recursive).
+constexpr size_t kMaxScriptDepth = 64;
+// Steps, selectors and paths are quoted in messages up to this many bytes.
+constexpr size_t kQuotedBytes = 200;
+
 int FramesFor(double seconds) {
     double dt = Time::deltaTime() > 0 ? Time::deltaTime() : 1.0 / 60.0;
-    return std::max(1, static_cast<int>(std::ceil(seconds / dt - 1e-6)));
+    return static_cast<int>(std::clamp(std::ceil(seconds / dt - 1e-6), 1.0, kMaxStepFrames));
+}
+
+// Whether the document nests deeper than `limit` arrays and objects, found without recursion.
+bool NestsDeeperThan(const Json& root, size_t limit) {
+    std::vector<std::pair<const Json*, size_t>> pending{{&root, 1}};
+    while (!pending.empty()) {
+        auto [j, depth] = pending.back();
+        pending.pop_back();
+        if (!j->is_structured()) continue;
+        if (depth > limit) return true;
+        for (const Json& child : *j) pending.push_back({&child, depth + 1});
+    }
+    return false;
+}
+
+// The step as a message may quote it: valid UTF-8, and cut to a readable length.
+std::string Quoted(const Json& j) {
+    return PrintableText(j.dump(-1, ' ', false, Json::error_handler_t::replace), kQuotedBytes);
+}
+
+// The keys that each name a kind of step; a step has exactly one, but for the pairs that mean one
+// action ("key" held for "frames", "steer" ended by "until").
+constexpr const char* kActions[] = {"wait", "frames", "until", "press", "release", "tap", "move",
+                                    "steer", "pinch", "wheel", "key", "dump", "screenshot"};
+
+std::string SecondAction(const Json& j) {
+    std::vector<std::string> found;
+    for (const char* a : kActions)
+        if (j.contains(a)) found.push_back(a);
+    auto has = [&](const char* a) { return j.contains(a); };
+    if (found.size() == 2 && ((has("key") && has("frames")) || (has("steer") && has("until")))) return {};
+    if (found.size() < 2) return {};
+    return "a step takes one action, not both \"" + found[0] + "\" and \"" + found[1] + "\"";
 }
 
 bool Matches(const Json& record, const Json& fields) {
@@ -63,13 +110,19 @@ bool Matches(const Json& record, const Json& fields) {
 }  // namespace
 
 ScriptRunner::ScriptRunner(ScriptedInput& input) : m_input(input) {
+    // The runner's own failure records are not part of what the game did.
     m_sink = Trace::AddSink([this](const Json& rec) {
-        if (finished() || m_matched) return;
-        Step& s = *m_steps[m_index];
-        if (!s.started || s.fields.is_null()) return;
-        if (rec.value("type", "") == "script") return;
-        if (Matches(rec, s.fields)) m_matched = true;
+        if (rec.value("type", "") != "script") m_unread.push_back(rec);
     });
+}
+
+bool ScriptRunner::ReadUntil(const Json& fields) {
+    for (auto it = m_unread.begin(); it != m_unread.end(); ++it) {
+        if (!Matches(*it, fields)) continue;
+        m_unread.erase(m_unread.begin(), it + 1);
+        return true;
+    }
+    return false;
 }
 
 ScriptRunner::~ScriptRunner() { Trace::RemoveSink(m_sink); }
@@ -77,18 +130,18 @@ ScriptRunner::~ScriptRunner() { Trace::RemoveSink(m_sink); }
 bool ScriptRunner::LoadFile(const std::string& path, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = "cannot read the script " + path;
+        error = "cannot read the script " + PrintableText(path, kQuotedBytes);
         return false;
     }
     std::stringstream ss;
     ss << in.rdbuf();
     Json j = Json::parse(ss.str(), nullptr, false);
     if (j.is_discarded()) {
-        error = path + ": not valid JSON";
+        error = PrintableText(path, kQuotedBytes) + ": not valid JSON";
         return false;
     }
     if (!Load(j, error)) {
-        error = path + ": " + error;
+        error = PrintableText(path, kQuotedBytes) + ": " + error;
         return false;
     }
     return true;
@@ -102,13 +155,18 @@ bool ScriptRunner::Load(const Json& steps, std::string& error) {
         error = "a script is a JSON array of steps";
         return false;
     }
+    if (NestsDeeperThan(steps, kMaxScriptDepth)) {
+        error = "the script nests deeper than the depth limit of " + std::to_string(kMaxScriptDepth) + " levels";
+        return false;
+    }
     for (size_t i = 0; i < steps.size(); ++i) {
         const Json& j = steps[i];
         auto bad = [&](const std::string& why) {
-            error = "step " + std::to_string(i) + " (" + j.dump() + "): " + why;
+            error = "step " + std::to_string(i) + " (" + Quoted(j) + "): " + why;
             return false;
         };
         if (!j.is_object()) return bad("a step is a JSON object");
+        if (std::string two = SecondAction(j); !two.empty()) return bad(two);
         auto s = std::make_unique<Step>();
         auto num = [&](const char* key, double& out) {
             if (!j.contains(key)) return false;
@@ -122,7 +180,7 @@ bool ScriptRunner::Load(const Json& steps, std::string& error) {
             if (!num("wait", s->seconds) || s->seconds < 0) return bad("\"wait\" takes game seconds");
         } else if (j.contains("frames") && !j.contains("key")) {
             s->kind = StepKind::Frames;
-            if (!num("frames", d) || d < 1 || d != std::floor(d) || d > 1e7) return bad("\"frames\" takes a whole number");
+            if (!num("frames", d) || d < 1 || d != std::floor(d) || d > kMaxStepFrames) return bad("\"frames\" takes a whole number");
             s->frames = static_cast<int>(d);
         } else if (j.contains("until") && !j.contains("steer")) {
             s->kind = StepKind::Until;
@@ -135,6 +193,7 @@ bool ScriptRunner::Load(const Json& steps, std::string& error) {
             if (!IsTarget(s->target)) return bad("\"press\" takes a selector or [x, y]");
         } else if (j.contains("release")) {
             s->kind = StepKind::Release;
+            if (j["release"] != true) return bad("\"release\" takes true");
         } else if (j.contains("tap")) {
             s->kind = StepKind::Tap;
             s->target = j["tap"];
@@ -143,7 +202,8 @@ bool ScriptRunner::Load(const Json& steps, std::string& error) {
             s->kind = StepKind::Move;
             s->target = j["move"];
             if (!IsTarget(s->target)) return bad("\"move\" takes a selector or [x, y]");
-            if (!num("seconds", s->seconds) || s->seconds < 0) return bad("\"move\" needs \"seconds\"");
+            if (!num("seconds", s->seconds) || s->seconds < 0 || s->seconds > kMaxStepSeconds)
+                return bad("\"move\" needs \"seconds\", at most " + std::to_string(int(kMaxStepSeconds)));
         } else if (j.contains("steer")) {
             s->kind = StepKind::Steer;
             if (!j["steer"].is_string()) return bad("\"steer\" takes a selector");
@@ -164,7 +224,8 @@ bool ScriptRunner::Load(const Json& steps, std::string& error) {
             double f = 0, t = 0;
             if (!IsTarget(s->target)) return bad("\"pinch\" takes a selector or [x, y]");
             if (!num("from", f) || !num("to", t) || f < 0 || t < 0) return bad("\"pinch\" needs \"from\" and \"to\" in pixels");
-            if (!num("seconds", s->seconds) || s->seconds < 0) return bad("\"pinch\" needs \"seconds\"");
+            if (!num("seconds", s->seconds) || s->seconds < 0 || s->seconds > kMaxStepSeconds)
+                return bad("\"pinch\" needs \"seconds\", at most " + std::to_string(int(kMaxStepSeconds)));
             s->fromPx = static_cast<float>(f);
             s->toPx = static_cast<float>(t);
         } else if (j.contains("wheel")) {
@@ -179,13 +240,20 @@ bool ScriptRunner::Load(const Json& steps, std::string& error) {
             s->key = *k;
             s->frames = 1;
             if (j.contains("frames")) {
-                if (!num("frames", d) || d < 1 || d != std::floor(d) || d > 1e7) return bad("\"frames\" takes a whole number");
+                if (!num("frames", d) || d < 1 || d != std::floor(d) || d > kMaxStepFrames) return bad("\"frames\" takes a whole number");
                 s->frames = static_cast<int>(d);
             }
         } else if (j.contains("dump")) {
             s->kind = StepKind::Dump;
-            if (!j["dump"].is_string()) return bad("\"dump\" takes a selector");
-            s->selector = j["dump"];
+            const Json& d = j["dump"];
+            if (d.is_string()) {
+                s->selectors = {d.get<std::string>()};
+            } else if (d.is_array() && !d.empty() && d.size() <= 10000 &&
+                       std::all_of(d.begin(), d.end(), [](const Json& e) { return e.is_string(); })) {
+                for (const Json& e : d) s->selectors.push_back(e.get<std::string>());
+            } else {
+                return bad("\"dump\" takes a selector or a list of selectors");
+            }
         } else if (j.contains("screenshot")) {
             s->kind = StepKind::Screenshot;
             if (!j["screenshot"].is_string() || !SafeFileName(j["screenshot"].get<std::string>()))
@@ -206,21 +274,18 @@ void ScriptRunner::Fail(const std::string& error) {
     LogError("Script step " + std::to_string(m_index) + ": " + error);
 }
 
-void ScriptRunner::Next() {
-    ++m_index;
-    m_matched = false;
-}
+void ScriptRunner::Next() { ++m_index; }
 
 std::optional<Vec2> ScriptRunner::Point(const Json& target, bool required) {
     if (target.is_array()) return Vec2{target[0].get<float>(), target[1].get<float>()};
     std::string sel = target.get<std::string>();
     SelectorResult r = ResolveSelector(sel);
     if (!r.object) {
-        if (required) Fail("\"" + sel + "\" resolves to nothing: " + r.error);
+        if (required) Fail("\"" + PrintableText(sel, kQuotedBytes) + "\" resolves to nothing: " + r.error);
         return std::nullopt;
     }
     auto p = ScreenPointOf(r.object);
-    if (!p && required) Fail("\"" + sel + "\" is not seen by any camera");
+    if (!p && required) Fail("\"" + PrintableText(sel, kQuotedBytes) + "\" is not seen by any camera");
     return p;
 }
 
@@ -232,7 +297,6 @@ void ScriptRunner::BeforeFrame() {
         s.started = true;
         s.t0 = Time::time();
         s.frameNo = 0;
-        m_matched = false;
         s.start = m_input.pointerPosition();
         s.moveFrames = FramesFor(s.seconds);
     }
@@ -290,7 +354,7 @@ void ScriptRunner::BeforeFrame() {
             else if (s.frameNo == s.frames) m_input.KeyUp(s.key);
             break;
         case StepKind::Dump:
-            Trace::Write("dump", DumpSelector(s.selector));
+            for (const std::string& selector : s.selectors) Trace::Write("dump", DumpSelector(selector));
             break;
         default:
             break;
@@ -311,8 +375,8 @@ void ScriptRunner::AfterFrame() {
             if (s.frameNo >= s.frames) Next();
             break;
         case StepKind::Until:
-            if (m_matched) Next();
-            else if (elapsed + kTimeEpsilon >= s.timeout) Fail("timeout after " + std::to_string(s.timeout) + " s waiting for " + s.fields.dump());
+            if (ReadUntil(s.fields)) Next();
+            else if (elapsed + kTimeEpsilon >= s.timeout) Fail("timeout after " + std::to_string(s.timeout) + " s waiting for " + Quoted(s.fields));
             break;
         case StepKind::Tap:
             if (s.frameNo >= 2) Next();
@@ -323,10 +387,10 @@ void ScriptRunner::AfterFrame() {
         case StepKind::Steer:
             if (s.hasSeconds) {
                 if (elapsed + kTimeEpsilon >= s.seconds) Next();
-            } else if (m_matched) {
+            } else if (ReadUntil(s.fields)) {
                 Next();
             } else if (elapsed + kTimeEpsilon >= s.timeout) {
-                Fail("timeout after " + std::to_string(s.timeout) + " s steering until " + s.fields.dump());
+                Fail("timeout after " + std::to_string(s.timeout) + " s steering until " + Quoted(s.fields));
             }
             break;
         case StepKind::Pinch:

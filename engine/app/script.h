@@ -1,6 +1,8 @@
 #pragma once
 // Scripts: a JSON array of steps, played one after another, each advancing the frame loop.
 // The steps and their meaning are documented in docs/automation.md.
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,8 +49,15 @@ private:
     std::string m_screenshotDir;
     ScreenshotFn m_screenshot;
     int m_sink = 0;
-    bool m_matched = false;
+    // The trace after the read position: every record written since the runner was made, up to
+    // the last one an `until` matched, is behind it. `until` reads from here, as `expect` reads
+    // output, so a record written in an earlier step's frames still counts, and once.
+    std::deque<Json> m_unread;
     Vec2 m_pointer{};
+
+    // Moves the read position past the first unread record holding all `fields`; false when
+    // there is none yet.
+    bool ReadUntil(const Json& fields);
 };
 
 }  // namespace eng

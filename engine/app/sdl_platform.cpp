@@ -53,6 +53,8 @@ PixelSize UsableDesktop() {
 std::unique_ptr<SdlPlatform> SdlPlatform::Open(const PlatformOptions& options, std::string& error) {
     std::unique_ptr<SdlPlatform> p(new SdlPlatform());
     p->m_headless = options.headless;
+    p->m_noDraw = options.headless && options.noDraw;
+    p->m_size = {options.width, options.height};
 
     WindowOptions w;
     w.headless = options.headless;
@@ -64,8 +66,15 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Open(const PlatformOptions& options, s
     w.width = size.width;
     w.height = size.height;
     std::string why;
-    p->m_window = GlWindow::Create(w, why);
-    if (!p->m_window) {
+    if (options.headless && options.noDraw) {
+        // Everything but the pixels: layout, captures (answered with clear pictures) and the frame
+        // order stay as in a run that draws.
+        p->m_backend = std::make_unique<NullRenderBackend>();
+        Renderer::Install(p->m_backend.get());
+    } else {
+        p->m_window = GlWindow::Create(w, why);
+    }
+    if (!p->m_window && !p->m_backend) {
         if (!options.headless) {
             error = why;
             return nullptr;
@@ -109,7 +118,10 @@ SdlPlatform::~SdlPlatform() {
     m_window.reset();
 }
 
-PixelSize SdlPlatform::drawableSize() const { return m_window ? m_window->drawableSize() : PixelSize{}; }
+PixelSize SdlPlatform::drawableSize() const {
+    if (m_window) return m_window->drawableSize();
+    return m_noDraw ? m_size : PixelSize{};
+}
 
 void SdlPlatform::BeforeFrame() {
     if (m_audio) m_audio->Update();

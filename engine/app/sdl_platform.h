@@ -17,6 +17,8 @@ class RenderBackend;
 
 struct PlatformOptions {
     bool headless = false;
+    // Headless without a window or GL context: the null drawing back end takes the frames.
+    bool noDraw = false;
     // In a window, the wanted size before it is fitted to the desktop.
     int width = 1280;
     int height = 720;
@@ -26,7 +28,7 @@ struct PlatformOptions {
 
 class SdlPlatform {
 public:
-    // Opens the window, the renderer and the sound. Without a window at all (a windowed run with no
+    // Opens the window, the renderer and the sound (with `noDraw`, only the sound). Without a window at all (a windowed run with no
     // display) it returns nullptr with the reason. A headless run whose offscreen window cannot draw
     // goes on without drawing, with one log line: its logic still runs, but screenshots fail.
     static std::unique_ptr<SdlPlatform> Open(const PlatformOptions& options, std::string& error);
@@ -63,6 +65,8 @@ private:
     std::unique_ptr<SdlInput> m_input;
     SdlMixerOutput* m_audio = nullptr;  // owned by Audio
     bool m_headless = false;
+    bool m_noDraw = false;
+    PixelSize m_size;
     bool m_quit = false;
     uint64_t m_frameStart = 0;
 };

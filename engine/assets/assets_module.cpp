@@ -12,6 +12,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/render/mesh.h"
+#include "engine/render/picture_decodes.h"
 #include "engine/render/png_codec.h"
 #include "engine/render/sprite.h"
 #include "engine/time/delayed_calls.h"
@@ -37,11 +38,31 @@ std::optional<fs::path> Find(const std::string& path, const std::vector<std::str
 }
 
 std::shared_ptr<Asset> LoadPicture(const std::string& path) {
-    auto file = Find(path, {".png"}, "picture");
+    std::string error;
+    std::shared_ptr<Picture> picture;
+    if (PictureDecodes::Started(path)) {
+        // Decoded ahead while the scene that names it loads.
+        picture = PictureDecodes::Take(path, error);
+        if (!picture) LogError("Picture \"" + path + "\" could not be read: " + error);
+    } else {
+        auto file = Find(path, {".png"}, "picture");
+        if (!file) return nullptr;
+        picture = LoadPng(*file, &error);
+        if (!picture) LogError("Picture \"" + path + "\" could not be read from " + file->string() + ": " + error);
+    }
+    // Its file can be read again, so once on the GPU its pixels need not stay in memory.
+    if (picture) picture->releaseAfterUpload = true;
+    return picture;
+}
+
+// The pixels of a picture that gave them up, read again from its file.
+std::shared_ptr<Picture> ReloadPicture(const Picture& released) {
+    if (released.assetPath.empty()) return nullptr;
+    auto file = Content::Resolve(released.assetPath, {".png"});
     if (!file) return nullptr;
     std::string error;
-    auto picture = LoadPng(*file, &error);
-    if (!picture) LogError("Picture \"" + path + "\" could not be read from " + file->string() + ": " + error);
+    auto picture = LoadPng(*file, &error, released.format());
+    if (!picture) LogError("Picture \"" + released.assetPath + "\" could not be read again: " + error);
     return picture;
 }
 
@@ -156,6 +177,11 @@ void ClearCacheBeforeExit() {
 void AssetsModule::Install() {
     ClearCacheBeforeExit();
     Assets::RegisterLoader<Picture>(LoadPicture, FolderOf<Picture>({".png"}));
+    Picture::SetReloader(ReloadPicture);
+    Assets::DropWhenUnused<Picture>();
+    Assets::DropWhenUnused<Sprite>();
+    Assets::DropWhenUnused<Prefab>();
+    Assets::DropWhenUnused<Mesh>();
     Assets::RegisterLoader<Sprite>(LoadSprite, FolderOf<Sprite>({".png"}));
     Assets::RegisterLoader<AudioClip>(LoadAudioClip, FolderOf<AudioClip>({".wav", ".ogg"}));
     Assets::RegisterLoader<Prefab>(LoadPrefab);

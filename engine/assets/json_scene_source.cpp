@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/assets/content.h"
+#include "engine/assets/scene_pictures.h"
 #include "engine/core/log.h"
 
 namespace eng {
@@ -32,19 +33,27 @@ public:
         for (auto& [k, v] : m_doc.items())
             if (k != "objects") m_topWarnings.push_back(file + ": $." + k + ": unknown key \"" + k + "\"");
         m_reader->QueueArray(*objects, "objects");
+        m_pictures.Start(m_doc);
     }
 
+    // A build decodes the scene's pictures (side by side, begun when the file was read), then
+    // makes its objects a slice at a time, then uploads the pictures they hold a slice at a time.
     float Step() override {
         if (Done()) return 1.0f;
-        try {
-            for (int i = 0; i < m_perStep && !m_reader->Done(); ++i) m_reader->BuildNext();
-        } catch (const std::exception& e) {
-            Fail(e.what());
+        if (!m_pictures.WaitForDecodes()) return Progress();
+        if (!m_reader->Done()) {
+            try {
+                for (int i = 0; i < m_perStep && !m_reader->Done(); ++i) m_reader->BuildNext();
+            } catch (const std::exception& e) {
+                Fail(e.what());
+            }
         }
-        return Done() ? 1.0f : std::min(1.0f, m_reader->Progress());
+        // Uploading starts in the step that makes the last objects.
+        if (!m_failed && m_reader->Done()) m_uploaded = m_pictures.UploadSome(*m_scene, kUploadPixelsPerStep);
+        return Done() ? 1.0f : Progress();
     }
 
-    bool Done() const override { return m_failed || m_reader->Done(); }
+    bool Done() const override { return m_failed || (m_reader->Done() && m_uploaded); }
 
     std::unique_ptr<Scene> Take(std::string& error) override {
         while (!Done()) Step();
@@ -63,6 +72,16 @@ public:
     const std::vector<std::string>& warnings() const { return m_warnings; }
 
 private:
+    // About two full-screen pictures a frame of the loading screen.
+    static constexpr int64_t kUploadPixelsPerStep = 4 << 20;
+
+    // Decoding takes most of a load's time, making the objects and uploading the rest.
+    float Progress() const {
+        if (m_pictures.count() == 0) return std::min(1.0f, m_reader->Progress());
+        return std::min(1.0f, 0.6f * m_pictures.DecodedShare() + 0.25f * m_reader->Progress() +
+                                  0.15f * m_pictures.UploadedShare());
+    }
+
     void Fail(std::string error) {
         m_failed = true;
         m_error = std::move(error);
@@ -71,6 +90,8 @@ private:
     }
 
     Json m_doc;
+    ScenePictures m_pictures;
+    bool m_uploaded = false;
     std::unique_ptr<Scene> m_scene;
     std::unique_ptr<ObjectTreeReader> m_reader;
     int m_perStep;

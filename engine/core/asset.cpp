@@ -12,6 +12,7 @@ struct Entry {
     Assets::Loader loader;
     Assets::FolderLoader folderLoader;
     std::map<std::string, std::shared_ptr<Asset>> cache;
+    bool dropWhenUnused = false;
 };
 std::unordered_map<std::type_index, Entry>& Table() {
     static std::unordered_map<std::type_index, Entry> t;
@@ -49,6 +50,32 @@ std::vector<std::shared_ptr<Asset>> Assets::LoadAll(std::type_index type, const 
 }
 
 bool Assets::HasLoader(std::type_index type) { return Table().count(type) > 0; }
+
+bool Assets::IsCached(std::type_index type, const std::string& path) {
+    auto it = Table().find(type);
+    return it != Table().end() && it->second.cache.count(path) > 0;
+}
+
+void Assets::DropWhenUnused(std::type_index type) { Table()[type].dropWhenUnused = true; }
+
+void Assets::DropUnused() {
+    // Assets hold others (a prefab its sprites, a sprite its picture), so dropping goes on until
+    // a round drops nothing.
+    for (bool dropped = true; dropped;) {
+        dropped = false;
+        for (auto& [type, e] : Table()) {
+            if (!e.dropWhenUnused) continue;
+            for (auto it = e.cache.begin(); it != e.cache.end();) {
+                if (it->second.use_count() == 1) {
+                    it = e.cache.erase(it);
+                    dropped = true;
+                } else {
+                    ++it;
+                }
+            }
+        }
+    }
+}
 
 void Assets::ClearCache() {
     for (auto& [t, e] : Table()) e.cache.clear();

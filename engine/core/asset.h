@@ -44,6 +44,22 @@ public:
     }
     // Drops cached assets (a fresh run; tests that change content).
     static void ClearCache();
+    // Whether an asset of that kind and path is loaded and cached.
+    template <class T>
+    static bool IsCached(const std::string& path) {
+        return IsCached(std::type_index(typeid(T)), path);
+    }
+    static bool IsCached(std::type_index type, const std::string& path);
+    // Kinds whose cached assets go once nothing but the cache holds them (DropUnused).
+    template <class T>
+    static void DropWhenUnused() {
+        DropWhenUnused(std::type_index(typeid(T)));
+    }
+    static void DropWhenUnused(std::type_index type);
+    // Drops the cached assets of those kinds that nothing else holds; the scene manager calls it
+    // when a scene has replaced another, so what only the old scene used leaves memory. An asset
+    // asked for again later is loaded again.
+    static void DropUnused();
 
     static void RegisterLoader(std::type_index type, Loader loader, FolderLoader folderLoader);
     static std::shared_ptr<Asset> Load(std::type_index type, const std::string& path);

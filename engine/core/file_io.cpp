@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -222,10 +224,14 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
-std::string PrintableText(std::string_view text) {
+std::string PrintableText(std::string_view text, size_t limit) {
     std::string out;
-    out.reserve(text.size());
+    out.reserve(std::min(text.size(), limit));
     for (size_t i = 0; i < text.size();) {
+        if (out.size() >= limit) {
+            out += "... (" + std::to_string(text.size()) + " bytes in all)";
+            break;
+        }
         const size_t length = Utf8SequenceLength(text, i);
         const auto lead = static_cast<unsigned char>(text[i]);
         if (length == 0 || lead < 0x20 || lead == 0x7F) {
@@ -239,6 +245,19 @@ std::string PrintableText(std::string_view text) {
         }
     }
     return out;
+}
+
+TemporaryFolder::TemporaryFolder(const std::string& prefix) {
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) return;
+    std::string pattern = (base / (prefix + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data())) m_path = pattern;
+}
+
+TemporaryFolder::~TemporaryFolder() {
+    std::error_code ec;
+    if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
 }
 
 }  // namespace eng

@@ -47,7 +47,21 @@ bool IsPlainFileName(std::string_view name, std::string* why = nullptr);
 
 bool IsValidUtf8(std::string_view text);
 // The text with control characters and bytes that are not UTF-8 written as \xNN, for log lines
-// that quote outside input.
-std::string PrintableText(std::string_view text);
+// that quote outside input. Text beyond `limit` bytes is cut, and the cut says how long it was.
+std::string PrintableText(std::string_view text, size_t limit = SIZE_MAX);
+
+// A fresh folder under the system's temporary folder, named from `prefix`, removed with everything
+// in it when this goes. path() is empty when no folder could be made.
+class TemporaryFolder {
+public:
+    explicit TemporaryFolder(const std::string& prefix);
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
 
 }  // namespace eng

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/asset.h"
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/core/world.h"
@@ -208,6 +209,8 @@ void SceneManager::SetActiveSceneNow(std::unique_ptr<Scene> scene) {
     m.active = std::move(scene);
     if (old) old->DestroyAll();
     m.active->SetRunning(true);
+    old.reset();
+    Assets::DropUnused();
 }
 
 void SceneManager::RunSwitchPhase() {

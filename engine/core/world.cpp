@@ -1,5 +1,7 @@
 #include "engine/core/world.h"
 
+#include <algorithm>
+
 #include <functional>
 
 #include "engine/core/guard.h"
@@ -99,6 +101,19 @@ std::vector<Scene*> World::RunningScenes() {
     if (Scene* a = SceneManager::activeScene()) out.push_back(a);
     out.push_back(&SceneManager::keptScene());
     return out;
+}
+
+bool World::TreeOrderLess(const GameObject* a, const GameObject* b) {
+    // Each object's place as (scene, index of each ancestor from the root down), compared in turn.
+    auto place = [](const GameObject* go) {
+        std::vector<int> path;
+        for (const GameObject* o = go; o; o = o->parent()) path.push_back(o->siblingIndex());
+        path.push_back(go->scene() == SceneManager::activeScene() ? 0 : 1);
+        std::reverse(path.begin(), path.end());
+        return path;
+    };
+    if (a == b) return false;
+    return place(a) < place(b);
 }
 
 void World::Register(Component* c) {

@@ -38,6 +38,8 @@ public:
     }
     // Active scene then the kept scene.
     static std::vector<Scene*> RunningScenes();
+    // Whether `a` comes before `b` in a walk of the running scenes (each tree depth first).
+    static bool TreeOrderLess(const GameObject* a, const GameObject* b);
 
     // Lifecycle bookkeeping, called by GameObject and Component.
     static void Register(Component* c);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/enabled_set.h"
 #include "engine/core/game_object.h"
 #include "engine/core/registry.h"
 #include "engine/core/screen.h"
@@ -9,16 +10,20 @@
 
 namespace eng {
 
+void Camera::OnEnable() { EnabledSet<Camera>::Add(this); }
+void Camera::OnDisable() { EnabledSet<Camera>::Remove(this); }
+
 Camera* Camera::main() {
-    for (Camera* c : World::FindAll<Camera>())
-        if (c->isActiveAndEnabled() && c->gameObject().tag == "MainCamera") return c;
-    return nullptr;
+    // Tags may change at any time, so they are read here; the enabled cameras are few.
+    Camera* found = nullptr;
+    for (Camera* c : EnabledSet<Camera>::All())
+        if (c->gameObject().tag == "MainCamera" && (!found || World::TreeOrderLess(&c->gameObject(), &found->gameObject())))
+            found = c;
+    return found;
 }
 
 std::vector<Camera*> Camera::allCameras() {
-    std::vector<Camera*> out;
-    for (Camera* c : World::FindAll<Camera>())
-        if (c->isActiveAndEnabled()) out.push_back(c);
+    std::vector<Camera*> out = EnabledSet<Camera>::InTreeOrder();
     std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
     return out;
 }

@@ -27,6 +27,9 @@ public:
     bool clearColor = true;  // false: keep what earlier cameras drew (depth is cleared)
     Rect viewport{0, 0, 1, 1};
 
+    void OnEnable() override;
+    void OnDisable() override;
+
     // The first enabled camera tagged "MainCamera", or nullptr.
     static Camera* main();
     // Every enabled camera in running scenes, by depth.

@@ -13,7 +13,36 @@ namespace {
 std::atomic<int64_t> g_liveBytes{0};
 }  // namespace
 
+static Picture::Reloader& TheReloader() {
+    static Picture::Reloader r;
+    return r;
+}
+
 int64_t Picture::LiveBytes() { return g_liveBytes.load(); }
+
+void Picture::SetReloader(Reloader reloader) { TheReloader() = std::move(reloader); }
+
+void Picture::ReleasePixels() {
+    if (!releaseAfterUpload || m_released || Empty()) return;
+    std::vector<uint8_t>().swap(m_data);
+    m_counted.Set(0);
+    m_released = true;
+}
+
+void Picture::RestorePixels() const {
+    m_released = false;
+    auto* self = const_cast<Picture*>(this);
+    self->releaseAfterUpload = false;
+    std::shared_ptr<Picture> again = TheReloader() ? TheReloader()(*this) : nullptr;
+    if (again && again->width() == m_width && again->height() == m_height && again->format() == m_format) {
+        m_data = std::move(again->m_data);
+    } else {
+        LogError("Picture" + (assetPath.empty() ? std::string() : " \"" + assetPath + "\"") +
+                 ": its pixels were given up after upload and cannot be read again; it reads as clear");
+        m_data.assign(static_cast<size_t>(m_width) * m_height * BytesPerPixel(m_format), 0);
+    }
+    m_counted.Set(static_cast<int64_t>(m_data.size()));
+}
 
 void Picture::Counted::Set(int64_t bytes) {
     g_liveBytes += bytes - m_bytes;
@@ -52,6 +81,7 @@ void Picture::SetPixel(int x, int y, Color color) { SetPixel32(x, y, ToColor32(c
 
 Color32 Picture::GetPixel32(int x, int y) const {
     if (!Contains(x, y)) return {0, 0, 0, 0};
+    EnsurePixels();
     const uint8_t* p = PixelAt(x, y);
     if (m_format == PixelFormat::RGB8) return {p[0], p[1], p[2], 255};
     return {p[0], p[1], p[2], p[3]};
@@ -59,6 +89,7 @@ Color32 Picture::GetPixel32(int x, int y) const {
 
 void Picture::SetPixel32(int x, int y, Color32 color) {
     if (!Contains(x, y)) return;
+    EnsurePixels();
     uint8_t* p = PixelAt(x, y);
     p[0] = color.r;
     p[1] = color.g;
@@ -68,6 +99,7 @@ void Picture::SetPixel32(int x, int y, Color32 color) {
 }
 
 std::vector<Color32> Picture::GetPixels32() const {
+    EnsurePixels();
     std::vector<Color32> out(static_cast<size_t>(m_width) * m_height);
     const int bpp = BytesPerPixel(m_format);
     const uint8_t* p = m_data.data();
@@ -85,6 +117,7 @@ bool Picture::SetPixels32(std::span<const Color32> pixels) {
                  std::to_string(count) + "; nothing changed");
         return false;
     }
+    EnsurePixels();
     const int bpp = BytesPerPixel(m_format);
     uint8_t* p = m_data.data();
     for (const Color32& c : pixels) {
@@ -99,6 +132,7 @@ bool Picture::SetPixels32(std::span<const Color32> pixels) {
 }
 
 std::span<uint8_t> Picture::MutableData() {
+    EnsurePixels();
     m_pending = {0, 0, m_width, m_height};
     return m_data;
 }

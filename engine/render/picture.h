@@ -3,6 +3,8 @@
 // Row 0 is the bottom row and x grows to the right, so pixel coordinates match the game's formulas
 // (lower-left origin) rather than the top-first order of image files.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -37,6 +39,21 @@ public:
     // Bytes of pixels that all pictures hold in main memory now.
     static int64_t LiveBytes();
 
+    // Set by whoever loads a picture from a file that it can be read again from: once the drawing
+    // back end has uploaded it, its pixels leave main memory. Reading or writing pixels of a
+    // picture that gave them up reads its file again first (through the reloader), and from then on
+    // the picture keeps them, since something reads them back. Pictures made at run time keep theirs.
+    bool releaseAfterUpload = false;
+    // Something reads this picture's pixels back (a content tool, a fill picture): they stay.
+    void KeepReadable() { releaseAfterUpload = false; }
+    // Gives the pixels up if releaseAfterUpload is set; the size, format and version stay.
+    void ReleasePixels();
+    bool PixelsReleased() const { return m_released; }
+    // Reads a released picture's pixels again (the content's loader installs it); it returns a
+    // picture of the same size and format, or nullptr when the file cannot be read.
+    using Reloader = std::function<std::shared_ptr<Picture>(const Picture&)>;
+    static void SetReloader(Reloader reloader);
+
     // A picture of that size filled with clear pixels (0, 0, 0, 0); RGB8 fills with black.
     // A negative or oversize request logs an error and makes an empty 0 x 0 picture.
     Picture(int width, int height, PixelFormat format = PixelFormat::RGBA8);
@@ -67,7 +84,10 @@ public:
 
     // The bytes, rows from the bottom up, no padding between rows. Writing through MutableData
     // counts as a change of the whole picture, because which bytes change is not known here.
-    std::span<const uint8_t> Data() const { return m_data; }
+    std::span<const uint8_t> Data() const {
+        EnsurePixels();
+        return m_data;
+    }
     std::span<uint8_t> MutableData();
     int RowBytes() const { return m_width * BytesPerPixel(m_format); }
 
@@ -82,6 +102,10 @@ public:
     PixelRect TakeDirtyRegion();
 
 private:
+    void EnsurePixels() const {
+        if (m_released) RestorePixels();
+    }
+    void RestorePixels() const;
     void MarkChanged(int x, int y);
     uint8_t* PixelAt(int x, int y) { return m_data.data() + (static_cast<size_t>(y) * m_width + x) * BytesPerPixel(m_format); }
     const uint8_t* PixelAt(int x, int y) const {
@@ -91,7 +115,9 @@ private:
     int m_width = 0;
     int m_height = 0;
     PixelFormat m_format = PixelFormat::RGBA8;
-    std::vector<uint8_t> m_data;
+    // Mutable so that reading a released picture can bring its pixels back.
+    mutable std::vector<uint8_t> m_data;
+    mutable bool m_released = false;
     // Counts m_data's bytes into LiveBytes for as long as this picture holds them.
     class Counted {
     public:
@@ -112,7 +138,8 @@ private:
 
     private:
         int64_t m_bytes = 0;
-    } m_counted;
+    };
+    mutable Counted m_counted;
     // Changed since the last Apply; a new picture counts as changed everywhere, as it was never uploaded.
     PixelRect m_pending;
     PixelRect m_dirty;

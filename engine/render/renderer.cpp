@@ -2,6 +2,7 @@
 
 #include "engine/core/frame_loop.h"
 #include "engine/core/screen.h"
+#include "engine/render/picture_uploads.h"
 #include "engine/render/screen_capture.h"
 #include "engine/ui/canvas.h"
 
@@ -16,8 +17,11 @@ void Renderer::Install(RenderBackend* backend) {
     if (!backend) {
         FrameLoop::SetHook(Phase::Draw, {});
         FrameLoop::SetHook(Phase::Captures, {});
+        PictureUploads::SetHandler({});
         return;
     }
+    PictureUploads::SetHandler(
+        [backend](const std::shared_ptr<Picture>& picture, bool ownTexture) { backend->Prepare(picture, ownTexture); });
     FrameLoop::SetHook(Phase::Draw, [backend] {
         Canvas::UpdateAllLayouts();
         backend->BeginFrame(Screen::width(), Screen::height());

@@ -6,6 +6,8 @@
 //             end begins a frame of the screen's size and draws the running scenes
 //   Captures  screen captures asked for this frame are served from the drawn frame, then the
 //             back end ends the frame (a window shows it)
+#include <memory>
+
 #include "engine/render/picture.h"
 
 namespace eng {
@@ -23,6 +25,12 @@ public:
     virtual bool ReadPixels(PixelRect rect, Picture& out) = 0;
     // The whole last drawn frame; empty before the first one.
     virtual PixelRect FrameRect() const = 0;
+    // Makes the picture ready to be drawn (on the GPU) ahead of the frame that first shows it.
+    // `ownTexture`: for meshes, which draw from a texture of the picture's own.
+    virtual void Prepare(const std::shared_ptr<Picture>& picture, bool ownTexture) {
+        (void)picture;
+        (void)ownTexture;
+    }
 };
 
 // The back end of logic-only runs: frames are counted, nothing is drawn and nothing can be read.
@@ -41,7 +49,8 @@ public:
     // nullptr, which removes the hooks: nothing is drawn and captures wait. A logic-only run that
     // wants its captures answered (with clear pictures) installs a NullRenderBackend.
     static void Install(RenderBackend* backend);
-    // The installed back end, or nullptr.
+    // The installed back end, or nullptr. It also takes the pictures a scene's load prepares
+    // (PictureUploads).
     static RenderBackend* Backend();
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/enabled_set.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
@@ -28,7 +29,14 @@ bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 }  // namespace
 
-void Canvas::OnEnable() { UpdateLayout(); }
+// Enabled canvases are kept in a set as they enable, so laying them out each frame looks at them
+// alone rather than at every object.
+void Canvas::OnEnable() {
+    EnabledSet<Canvas>::Add(this);
+    UpdateLayout();
+}
+
+void Canvas::OnDisable() { EnabledSet<Canvas>::Remove(this); }
 
 bool Canvas::isRootCanvas() const {
     GameObject* p = gameObject().parent();
@@ -114,8 +122,10 @@ void Canvas::UpdateLayout() {
 }
 
 void Canvas::UpdateAllLayouts() {
-    for (Canvas* c : World::FindAll<Canvas>())
-        if (c->isActiveAndEnabled() && c->isRootCanvas()) c->UpdateLayout();
+    // By index: a layout never enables or disables a canvas, but the set is not ours to hold.
+    const auto& canvases = EnabledSet<Canvas>::All();
+    for (size_t i = 0; i < canvases.size(); ++i)
+        if (canvases[i]->isRootCanvas()) canvases[i]->UpdateLayout();
 }
 
 void Canvas::PlaceOverlay(RectTransform& rt, Vec2 pixels, Vec2 origin) {
@@ -205,8 +215,8 @@ Vec3 Canvas::ScreenToWorld(Vec2 screen) const {
 
 std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder() {
     std::vector<Canvas*> out;
-    for (Canvas* c : World::FindAll<Canvas>())
-        if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
+    for (Canvas* c : EnabledSet<Canvas>::InTreeOrder())
+        if (c->isRootCanvas()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->cameraDepth() < b->cameraDepth();

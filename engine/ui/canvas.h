@@ -52,6 +52,7 @@ public:
     int sortingOrder = 0;
 
     void OnEnable() override;
+    void OnDisable() override;
 
     // Sizes and places this canvas for the current screen and camera. Runs at the start of every UI
     // phase and when the canvas is enabled; call it after changing the fields to see the effect at once.

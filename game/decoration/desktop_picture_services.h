@@ -1,5 +1,6 @@
 #pragma once
-// The desktop's gallery and share sheet, for runs in a window. Headless runs and tests keep the
+// The desktop's gallery and share sheet, for runs in a window. Headless runs keep the recording
+// share sheet and a gallery folder under --data-dir (recording only without it); tests keep the
 // recording back ends, so they touch nothing outside their data folders.
 //
 //   gallery      <pictures folder>/GlintoraSS/<name>, never over a picture already there

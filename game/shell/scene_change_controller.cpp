@@ -63,10 +63,20 @@ void SceneChangeController::LoadLevel(std::string LoadLevelName) { LoadLevel(std
 
 bool SceneChangeController::IsChanging() const { return eng::Routines::IsRunning(m_change); }
 
+bool SceneChangeController::IsUncovering() const { return IsChanging() && m_uncovering; }
+
+void SceneChangeController::CancelUncover() {
+    eng::Routines::Stop(m_change);
+    m_change = {};
+    m_uncovering = false;
+}
+
 eng::Routine SceneChangeController::LoadAsynchronously(std::string LevelName) {
-    // A request while a change runs is ignored: two changes would drive the same images and race
-    // their loads. The change under way finishes, and the player asks again in the new scene.
-    if (IsChanging()) {
+    // A request while the cover closes or the next scene loads is ignored: two changes would drive
+    // the same images and race their loads. Once the new scene is in and only uncovers, the player
+    // is in it and may already ask to leave (a back press there must not be lost): the uncover
+    // gives way, and the new change closes the cover again from where it is.
+    if (IsChanging() && !m_uncovering) {
         eng::LogInfo("SceneChangeController: a change is already under way; the request for \"" + LevelName +
                      "\" is ignored");
         co_return;
@@ -77,7 +87,17 @@ eng::Routine SceneChangeController::LoadAsynchronously(std::string LevelName) {
                       eng::SceneManager::activeSceneName() + "\"");
         co_return;
     }
+    if (IsUncovering()) {
+        CancelUncover();
+        // The panel faded faster than the cover and the bar with it; they close with the cover.
+        if (eng::Graphic* panel = Panel(); panel && Cover()) panel->color.a = Cover()->color.a;
+        if (eng::Image* bar = Bar()) {
+            bar->color = {1, 1, 1, 1};
+            bar->fillAmount = 0;
+        }
+    }
     m_change = co_await OwnRoutine{};
+    m_uncovering = false;
 
     if (eng::Graphic* cover = Cover()) cover->raycastTarget = true;
     for (eng::Graphic* cover = Cover(); cover && cover->color.a < 1; cover = Cover()) {
@@ -96,6 +116,7 @@ eng::Routine SceneChangeController::LoadAsynchronously(std::string LevelName) {
     }
 
     // The panel and the bar fade twice as fast as the cover.
+    m_uncovering = true;
     for (eng::Graphic* cover = Cover(); cover && cover->color.a > 0; cover = Cover()) {
         const float dt = eng::Time::deltaTime();
         AddAlpha(cover, -dt);
@@ -103,6 +124,7 @@ eng::Routine SceneChangeController::LoadAsynchronously(std::string LevelName) {
         AddAlpha(Bar(), -2 * dt);
         co_await eng::EndOfFrame();
     }
+    m_uncovering = false;
     Reset();
 }
 
@@ -145,12 +167,20 @@ void SceneChangeController::Change(const std::string& sceneName, bool isGoingBac
 }
 
 bool SceneChangeController::LoadDirectly(const std::string& sceneName) {
-    // A direct load during a change would race the change's own load (the later one to finish
-    // would win), so it waits for the player to ask again, as a second change request does.
-    if (SceneChangeController* changer = Live(); changer && changer->IsChanging()) {
+    // A direct load while the cover closes or the next scene loads would race the change's own
+    // load (the later one to finish would win), so it waits for the player to ask again, as a
+    // second change request does. While the new scene only uncovers, the load goes ahead: the
+    // rest of the uncover is cancelled and the loading screen put at rest, as a direct load shows
+    // none.
+    SceneChangeController* changer = Live();
+    if (changer && changer->IsChanging() && !changer->IsUncovering()) {
         eng::LogInfo("SceneChangeController: a change is under way; the direct load of \"" + sceneName +
                      "\" is ignored");
         return false;
+    }
+    if (changer && changer->IsUncovering() && eng::SceneManager::Exists(sceneName)) {
+        changer->CancelUncover();
+        changer->Reset();
     }
     return eng::SceneManager::LoadScene(sceneName, "direct");
 }

@@ -52,6 +52,9 @@ public:
 
     // A change is covering, loading or uncovering.
     bool IsChanging() const;
+    // A change has loaded its scene and only the cover's fade-out is left; a new change or a
+    // direct load may then go ahead.
+    bool IsUncovering() const;
 
     // The live scene changer, or nullptr.
     static SceneChangeController* Live() { return scenechanger->Get(); }
@@ -67,7 +70,11 @@ private:
     eng::Graphic* Panel() const;
     eng::Image* Bar() const;
 
+    // Stops the change under way; only called while it uncovers.
+    void CancelUncover();
+
     eng::RoutineHandle m_change;
+    bool m_uncovering = false;
 };
 
 }  // namespace game

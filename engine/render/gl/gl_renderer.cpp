@@ -183,6 +183,7 @@ bool GlRenderer::Init(ShaderDialect dialect, std::string& error) {
 
     m_textures = std::make_unique<TextureCache>();
     m_dot = MakeDot();
+    m_textures->Get(m_dot);  // on the GPU before the first particle needs it
 
     gl::GenBuffers(1, &m_quadIbo);
     for (QuadBuffer& b : m_quadBuffers) {
@@ -407,6 +408,7 @@ void GlRenderer::DrawFrame() {
     m_meshDraws.clear();
     m_passes.clear();
     m_stats = {};
+    const int uploadsBefore = m_textures->pictureUploadCount();
     Gather();
 
     std::vector<std::vector<const CanvasDraw*>> perCamera;
@@ -415,6 +417,7 @@ void GlRenderer::DrawFrame() {
     for (size_t i = 0; i < m_items.cameras.size(); ++i) BuildCamera(*m_items.cameras[i], perCamera[i]);
     BuildOverlay(overlay);
     Execute();
+    m_stats.uploads = m_textures->pictureUploadCount() - uploadsBefore;
     m_drawn = true;
 }
 
@@ -1107,6 +1110,10 @@ void GlRenderer::EndFrame() {
     };
     sweep(m_meshes);
     sweep(m_deformed);
+}
+
+void GlRenderer::Prepare(const std::shared_ptr<Picture>& picture, bool ownTexture) {
+    m_textures->Get(picture, ownTexture);
 }
 
 void GlRenderer::WaitForFramesInFlight() {

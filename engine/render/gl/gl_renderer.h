@@ -64,6 +64,7 @@ struct DrawStats {
     int quads = 0;
     int meshes = 0;
     int culled = 0;  // renderers and graphics left out because no camera saw them
+    int uploads = 0;  // pictures uploaded (whole or in part) while the frame was drawn; glyphs aside
 };
 
 class GlRenderer : public RenderBackend {
@@ -82,6 +83,7 @@ public:
     // Shows the frame in the window.
     void EndFrame() override;
     bool ReadPixels(PixelRect rect, Picture& out) override;
+    void Prepare(const std::shared_ptr<Picture>& picture, bool ownTexture) override;
     PixelRect FrameRect() const override { return m_drawn ? PixelRect{0, 0, m_width, m_height} : PixelRect{}; }
 
     const DrawStats& lastFrameStats() const { return m_stats; }

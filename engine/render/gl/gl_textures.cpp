@@ -42,18 +42,23 @@ TextureCache::TextureCache() {
 
 TextureCache::~TextureCache() {
     for (auto& [key, e] : m_own) gl::DeleteTextures(1, &e.texture);
-    for (Page& p : m_pages) gl::DeleteTextures(1, &p.texture);
+    for (Page& p : m_pages)
+        if (p.texture) gl::DeleteTextures(1, &p.texture);
     gl::DeleteTextures(1, &m_whiteTexture);
 }
 
 TextureCache::Page& TextureCache::NewPage() {
     Page& p = m_pages.emplace_back();
+    MakePage(p);
+    return p;
+}
+
+void TextureCache::MakePage(Page& p) {
     p.texture = MakeTexture(kPageSize, kPageSize, GL_CLAMP_TO_EDGE);
     std::vector<uint8_t> white(kWhiteBlock * kWhiteBlock * 4, 255);
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl::TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWhiteBlock, kWhiteBlock, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
     ResetPage(p);
-    return p;
 }
 
 void TextureCache::ResetPage(Page& page) {
@@ -66,7 +71,7 @@ void TextureCache::ResetPage(Page& page) {
 TextureRegion TextureCache::White(GLuint preferred) {
     GLuint texture = m_pages.front().texture;
     for (const Page& p : m_pages)
-        if (p.texture == preferred) texture = preferred;
+        if (p.texture != 0 && p.texture == preferred) texture = preferred;
     const float c = 0.5f * kWhiteBlock / kPageSize;
     return {texture, c, c, 0, 0, true};
 }
@@ -91,19 +96,27 @@ bool TextureCache::PlaceOnPage(Page& page, int w, int h, int& x, int& y) {
 
 bool TextureCache::Place(int w, int h, int& page, int& x, int& y) {
     for (size_t i = 0; i < m_pages.size(); ++i)
-        if (PlaceOnPage(m_pages[i], w, h, x, y)) {
+        if (m_pages[i].texture && PlaceOnPage(m_pages[i], w, h, x, y)) {
             page = static_cast<int>(i);
             return true;
         }
     // Full: pages whose pictures are all gone start over before another page is taken.
     EndFrame();
     for (size_t i = 0; i < m_pages.size(); ++i) {
+        if (!m_pages[i].texture) continue;
         if (m_pages[i].live == 0) ResetPage(m_pages[i]);
         if (PlaceOnPage(m_pages[i], w, h, x, y)) {
             page = static_cast<int>(i);
             return true;
         }
     }
+    // A page freed earlier is made again in its place before the list grows.
+    for (size_t i = 0; i < m_pages.size(); ++i)
+        if (!m_pages[i].texture) {
+            MakePage(m_pages[i]);
+            page = static_cast<int>(i);
+            return PlaceOnPage(m_pages[i], w, h, x, y);
+        }
     if (static_cast<int>(m_pages.size()) >= kMaxPages) return false;
     NewPage();
     page = static_cast<int>(m_pages.size()) - 1;
@@ -197,10 +210,19 @@ TextureRegion TextureCache::Add(std::unordered_map<const Picture*, Entry>& entri
     }
     picture.TakeDirtyRegion();
     Allocate(e, picture, ownTexture);
+    // Pictures that can be read again from their files give their pixels up once on the GPU.
+    picture.ReleasePixels();
     return entries.insert_or_assign(&picture, std::move(e)).first->second.region;
 }
 
 TextureRegion TextureCache::Get(const std::shared_ptr<Picture>& picture, bool ownTexture) {
+    const int before = m_uploads;
+    const TextureRegion region = GetPicture(picture, ownTexture);
+    m_pictureUploads += m_uploads - before;
+    return region;
+}
+
+TextureRegion TextureCache::GetPicture(const std::shared_ptr<Picture>& picture, bool ownTexture) {
     if (!picture || picture->Empty()) return White();
     auto& entries = ownTexture ? m_own : m_atlas;
     auto it = entries.find(picture.get());
@@ -244,7 +266,7 @@ int TextureCache::ownTextureCount() const {
 }
 
 int64_t TextureCache::textureBytes() const {
-    int64_t bytes = static_cast<int64_t>(m_pages.size()) * kPageSize * kPageSize * 4;
+    int64_t bytes = static_cast<int64_t>(pageCount()) * kPageSize * kPageSize * 4;
     for (const auto* entries : {&m_atlas, &m_own})
         for (const auto& [key, e] : *entries)
             if (e.page < 0) bytes += int64_t{e.width} * e.height * 4;
@@ -252,15 +274,25 @@ int64_t TextureCache::textureBytes() const {
 }
 
 void TextureCache::EndFrame() {
+    bool released = false;
     for (auto* entries : {&m_atlas, &m_own})
         for (auto it = entries->begin(); it != entries->end();) {
             if (!it->second.lasting && it->second.picture.expired()) {
                 Release(it->second);
                 it = entries->erase(it);
+                released = true;
             } else {
                 ++it;
             }
         }
+    // Pages nothing uses any more go (the first one, which untextured quads use, stays), so the
+    // pictures of a scene left behind give their GPU memory back.
+    if (released)
+        for (size_t i = 1; i < m_pages.size(); ++i)
+            if (m_pages[i].texture && m_pages[i].live == 0) {
+                gl::DeleteTextures(1, &m_pages[i].texture);
+                m_pages[i].texture = 0;
+            }
 }
 
 }  // namespace eng

@@ -50,11 +50,19 @@ public:
     // Drops what belongs to pictures that no longer exist; call once a frame.
     void EndFrame();
 
-    int pageCount() const { return static_cast<int>(m_pages.size()); }
+    // Atlas pages with a texture now.
+    int pageCount() const {
+        int n = 0;
+        for (const Page& p : m_pages) n += p.texture != 0;
+        return n;
+    }
     // Textures of single pictures (big ones, and those of meshes).
     int ownTextureCount() const;
     // Texture uploads (whole or partial) so far, for tests of what is re-uploaded.
     int uploadCount() const { return m_uploads; }
+    // Those of pictures (Get), leaving out the glyph pages' (GetLasting), which grow as texts need
+    // new glyphs.
+    int pictureUploadCount() const { return m_pictureUploads; }
     int64_t uploadedPixels() const { return m_uploadedPixels; }
     // Bytes of the textures this cache holds (atlas pages and textures of their own).
     int64_t textureBytes() const;
@@ -81,6 +89,8 @@ private:
     };
 
     Page& NewPage();
+    void MakePage(Page& page);
+    TextureRegion GetPicture(const std::shared_ptr<Picture>& picture, bool ownTexture);
     void ResetPage(Page& page);
     bool Place(int w, int h, int& page, int& x, int& y);
     bool PlaceOnPage(Page& page, int w, int h, int& x, int& y);
@@ -101,6 +111,7 @@ private:
     std::vector<uint8_t> m_staging;
     int m_maxTextureSize = 4096;
     int m_uploads = 0;
+    int m_pictureUploads = 0;
     int64_t m_uploadedPixels = 0;
 };
 

@@ -1,7 +1,8 @@
 // Decorating washroom 1 and saving the picture, played headless by the program over the shipped
 // content: the script opens "Washroom1DressUp", gives the room tub 2 and background 3 (items count
 // from 0) through the strips, saves the picture, and then leaves for the next washroom and comes
-// back. A headless run keeps the recording gallery, so the saved PNG is read from it in this process.
+// back. A headless run with a data folder keeps its pictures in the gallery folder under it, where
+// the saved PNG is read back.
 //
 // The next washroom is not shipped yet; tests/e2e/decoration1/content stands in for it with a screen
 // whose one button leads back to the decoration scene, as the way back through a stage would.
@@ -24,8 +25,6 @@
 #include "engine/assets/content.h"
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
-#include "engine/platform/platform.h"
-#include "engine/platform/recording_services.h"
 #include "engine/render/png_codec.h"
 #include "game/decoration/picture_files.h"
 #include "tests/support/temp_dir.h"
@@ -53,9 +52,16 @@ const std::string kMask = "DecorationController.MaskingImage";
 const std::vector<std::string> kRoundButtons = {"Home", "ColourByNumber", "Save", "Share", "Next"};
 const std::vector<std::string> kButtonArt = {"home", "colour_by_number", "save", "share", "next"};
 
+struct SavedPicture {
+    std::string album;
+    std::string name;
+    std::vector<uint8_t> png;
+};
+
 struct PlayedRun : testsupport::TraceRecords {
     int status = -1;
-    std::vector<eng::RecordingGallery::Saved> saved;
+    // The pictures in the data folder's gallery after the run.
+    std::vector<SavedPicture> saved;
     // The gallery names of the seconds just before and just after the run.
     std::string namedBefore, namedAfter;
     // The frames the script wrote, by file name.
@@ -80,7 +86,6 @@ const PlayedRun& Decorated() {
         eng::GameDescription game;
         game.programName = "washroom";
         game.firstScene = ReadJson(kSourceContent / "settings.json").value("firstScene", "");
-        eng::Platform::UseRecordingBackends();
 
         PlayedRun played;
         played.namedBefore = game::GalleryPictureName(game::PictureClock::Now());
@@ -88,7 +93,13 @@ const PlayedRun& Decorated() {
         played.status = eng::RunApp(args, game);
         eng::SetLogEcho(true);
         played.namedAfter = game::GalleryPictureName(game::PictureClock::Now());
-        played.saved = static_cast<eng::RecordingGallery&>(eng::Platform::gallery()).saved();
+        std::error_code ec;
+        for (const auto& album : fs::directory_iterator(dir / "data/gallery", ec))
+            for (const auto& file : fs::directory_iterator(album.path())) {
+                std::ifstream in(file.path(), std::ios::binary);
+                played.saved.push_back({album.path().filename().string(), file.path().filename().string(),
+                                        {std::istreambuf_iterator<char>(in), {}}});
+            }
         played.ReadFile(trace);
         for (const char* name : {"before_save.png", "saved.png", "notice_closed.png"}) {
             std::string error;
@@ -177,7 +188,7 @@ Agreement Compare(const eng::Picture& picture, const eng::Picture& art, const Pl
     return a;
 }
 
-std::shared_ptr<eng::Picture> SavedPicture(const PlayedRun& run) {
+std::shared_ptr<eng::Picture> SavedPictureOf(const PlayedRun& run) {
     if (run.saved.size() != 1) return nullptr;
     std::string error;
     auto picture = eng::DecodePng(run.saved[0].png, &error);
@@ -238,7 +249,7 @@ TEST(Decoration1, SavingPutsOnePictureInTheGalleryAlbumUnderTheTimeItWasTaken) {
 TEST(Decoration1, TheSavedPictureIsTheWashroomUpToMaxPointWithTheChosenTubAndWithoutTheButtons) {
     const PlayedRun& run = Decorated();
     ASSERT_EQ(run.status, 0) << run.Trace();
-    const auto picture = SavedPicture(run);
+    const auto picture = SavedPictureOf(run);
     ASSERT_TRUE(picture);
     const Json maxPoint = run.Dumps("DecorationController.MaxPoint").at(0);
     EXPECT_EQ(picture->width(), static_cast<int>(std::abs(maxPoint["screen"][0].get<float>())));

@@ -55,35 +55,44 @@ long long Frame(const Json& r) { return r["frame"].get<long long>(); }
 
 using PlayedRun = testsupport::PlayedStage;
 
-// Plays scripts/clean_up.json headless from washroom selection, then waits for the end of the stage:
-// the decoration scene's load when the content ships it, the scene changer's refusal otherwise.
-const PlayedRun& CleanUp() {
-    static const PlayedRun run = [] {
-        TempDir dir("wr-e2e-washroom1");
-        Json steps = ReadJson(kScripts / "clean_up.json");
-        const Json end = Shipped(kDecoration)
-                             ? Json{{"type", "scene"}, {"name", kDecoration}, {"event", "load_start"}}
-                             : Json{{"type", "log"}, {"level", "error"}, {"text", MissingSceneLine()}};
-        steps.push_back({{"until", end}, {"timeout", 3}});
-        const fs::path script = dir.path() / "clean_up.json";
-        std::ofstream(script) << steps.dump(2);
-        const fs::path trace = dir.path() / "trace.jsonl";
+// Plays `steps` headless from washroom selection, with `extra` options.
+PlayedRun Play(const Json& steps, const std::vector<std::string>& extra = {}) {
+    TempDir dir("wr-e2e-washroom1");
+    const fs::path script = dir.path() / "script.json";
+    std::ofstream(script) << steps.dump(2);
+    const fs::path trace = dir.path() / "trace.jsonl";
 
-        eng::GameDescription game;
-        game.programName = "washroom";
-        game.firstScene = ReadJson(kSourceContent / "settings.json").value("firstScene", "");
-        // A smaller screen than the reference draws faster; the canvas scales to it and the script
-        // finds everything by selector.
-        const std::vector<std::string> args = {"--headless", "--size", "960x540", "--scene", "WashroomSelection",
-                                               "--data-dir", (dir.path() / "data").string(),
-                                               "--script", script.string(), "--trace", trace.string()};
-        eng::SetLogEcho(false);
-        PlayedRun played;
-        played.status = eng::RunApp(args, game);
-        eng::SetLogEcho(true);
-        played.ReadFile(trace);
-        return played;
-    }();
+    eng::GameDescription game;
+    game.programName = "washroom";
+    game.firstScene = ReadJson(kSourceContent / "settings.json").value("firstScene", "");
+    // A smaller screen than the reference draws faster; the canvas scales to it and the script
+    // finds everything by selector.
+    std::vector<std::string> args = {"--headless", "--size", "960x540", "--scene", "WashroomSelection",
+                                     "--data-dir", (dir.path() / "data").string(),
+                                     "--script", script.string(), "--trace", trace.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    eng::SetLogEcho(false);
+    PlayedRun played;
+    played.status = eng::RunApp(args, game);
+    eng::SetLogEcho(true);
+    played.ReadFile(trace);
+    return played;
+}
+
+// scripts/clean_up.json, then a wait for the end of the stage: the decoration scene's load when
+// the content ships it, the scene changer's refusal otherwise.
+Json CleanUpSteps() {
+    Json steps = ReadJson(kScripts / "clean_up.json");
+    const Json end = Shipped(kDecoration)
+                         ? Json{{"type", "scene"}, {"name", kDecoration}, {"event", "load_start"}}
+                         : Json{{"type", "log"}, {"level", "error"}, {"text", MissingSceneLine()}};
+    steps.push_back({{"until", end}, {"timeout", 3}});
+    return steps;
+}
+
+// The stage played through once for all the tests below.
+const PlayedRun& CleanUp() {
+    static const PlayedRun run = Play(CleanUpSteps());
     return run;
 }
 
@@ -208,6 +217,42 @@ TEST(Washroom1, EachFinishedTaskPlaysItsCueAndTheLastOneLeadsToTheDecorationScen
         ASSERT_EQ(refused.size(), 1u) << run.Trace();
         EXPECT_NEAR(Time(refused[0]) - Time(last), 0.5f, 3 * kFrame);
     }
+}
+
+TEST(Washroom1, WithoutDrawingTheRunLeavesTheSameTrace) {
+    const PlayedRun& drawn = CleanUp();
+    ASSERT_EQ(drawn.status, 0) << drawn.Trace();
+    const PlayedRun logicOnly = Play(CleanUpSteps(), {"--no-draw"});
+    ASSERT_EQ(logicOnly.status, 0) << logicOnly.Trace();
+    ASSERT_EQ(logicOnly.records.size(), drawn.records.size());
+    for (size_t i = 0; i < drawn.records.size(); ++i) ASSERT_EQ(logicOnly.records[i], drawn.records[i]) << "record " << i;
+}
+
+TEST(Washroom1, ABackPressWhileTheStageUncoversLeavesForTheSelectionAtOnce) {
+    // The stage has loaded behind the cover and the cover is fading out: one frame of the back key.
+    const Json steps = {
+        {{"until", {{"type", "scene"}, {"name", "WashroomSelection"}, {"event", "loaded"}}}, {"timeout", 3}},
+        {{"wait", 1.3}},
+        {{"tap", "!OnLoadScene=Washroom1CleanUp"}},
+        {{"until", {{"type", "scene"}, {"name", kStage}, {"event", "loaded"}}}, {"timeout", 5}},
+        {{"frames", 20}},
+        {{"dump", "SceneChangeController/0"}},
+        {{"key", "Escape"}},
+        {{"until", {{"type", "scene"}, {"name", "WashroomSelection"}, {"event", "loaded"}, {"via", "direct"}}},
+         {"timeout", 0.1}},
+        {{"frames", 70}},
+        {{"dump", "SceneChangeController/0"}},
+    };
+    const PlayedRun run = Play(steps, {"--no-draw"});
+    ASSERT_EQ(run.status, 0) << run.Trace();
+    const auto cover = run.Dumps("SceneChangeController/0");
+    ASSERT_EQ(cover.size(), 2u);
+    const float fading = cover[0]["color"][3].get<float>();
+    EXPECT_GT(fading, 0.1f) << "the press came while the stage uncovered";
+    EXPECT_LT(fading, 0.9f);
+    EXPECT_EQ(cover[1]["color"][3], 0.0) << "the loading screen is at rest in the selection";
+    EXPECT_EQ(run.SceneRecords(kStage).size(), 2u) << "the stage was left once, and not entered again";
+    EXPECT_TRUE(run.Logs("info", "is ignored").empty()) << run.Trace();
 }
 
 }  // namespace

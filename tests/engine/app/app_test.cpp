@@ -8,6 +8,7 @@
 #include "engine/app/app.h"
 #include "engine/app/dump.h"
 #include "engine/app/selector.h"
+#include "engine/core/file_io.h"
 #include "engine/core/frame_loop.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
@@ -80,8 +81,7 @@ TEST(ScriptedRun, TapsAButtonByItsHandlerAndWaitsForWhatItLogs) {
         {"dump": "@Canvas/Hello"},
         {"tap": "!Clicked=bye"},
         {"frames": 2},
-        {"dump": "ClickRecorder#1.next"},
-        {"dump": "@Canvas/Nowhere"}
+        {"dump": ["ClickRecorder#1.next", "@Canvas/Nowhere"]}
     ])"));
     EXPECT_EQ(r.status, 0) << r.All();
     auto scenes = r.Of("scene");
@@ -110,9 +110,13 @@ TEST(ScriptedRun, TapsAButtonByItsHandlerAndWaitsForWhatItLogs) {
     // The button's screen point: 400 canvas units left of the centre of a 1920 x 1080 screen.
     EXPECT_NEAR(dumps[0]["screen"][0].get<double>(), 560, 0.5);
     EXPECT_NEAR(dumps[0]["screen"][1].get<double>(), 540, 0.5);
+    ASSERT_TRUE(dumps[0].contains("screenRect"));
+    const double rect[4] = {460, 490, 660, 590};
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(dumps[0]["screenRect"][i].get<double>(), rect[i], 0.5) << i;
     EXPECT_EQ(dumps[1]["found"], true);
     EXPECT_EQ(dumps[1]["name"], "Hello") << "a field reference of an inactive component";
     EXPECT_EQ(dumps[2]["found"], false);
+    EXPECT_EQ(dumps[1]["frame"], dumps[2]["frame"]) << "a list of selectors is dumped in one frame";
     for (auto& rec : r.records) {
         EXPECT_TRUE(rec.contains("frame"));
         EXPECT_TRUE(rec.contains("t"));
@@ -158,6 +162,68 @@ TEST(ScriptedRun, TimeoutHappensOnTheRightFrame) {
     EXPECT_EQ(s[0]["step"], 1);
 }
 
+TEST(ScriptedRun, UntilReadsTheTraceFromWhereTheLastMatchLeftOff) {
+    // "clicked hello" is logged in the second frame of the tap step, before any `until` runs.
+    struct Case {
+        const char* what;
+        const char* script;
+        int status;
+        int failedStep;  // -1: none
+    };
+    const Case cases[] = {
+        {"the run's first records count", R"([{"until": {"type": "scene", "name": "Start", "event": "loaded"}, "timeout": 0}])", 0, -1},
+        {"a record from the step before is matched",
+         R"([{"tap": "!Clicked=hello"}, {"until": {"text": "clicked hello"}, "timeout": 0.1}])", 0, -1},
+        {"one record matches one until only",
+         R"([{"tap": "!Clicked=hello"}, {"until": {"text": "clicked hello"}, "timeout": 0.1},
+             {"until": {"text": "clicked hello"}, "timeout": 0.25}])", 3, 2},
+        {"two untils for the same record need two records",
+         R"([{"tap": "!Clicked=hello"}, {"tap": "!Clicked=hello"}, {"until": {"text": "clicked hello"}, "timeout": 0.1},
+             {"until": {"text": "clicked hello"}, "timeout": 0.1}])", 0, -1},
+        {"a match moves the position past the records before it",
+         R"([{"tap": "!Clicked=hello"}, {"until": {"text": "a quarter second after the click"}, "timeout": 1},
+             {"until": {"text": "clicked hello"}, "timeout": 0.25}])", 3, 2},
+        {"steer reads from the same position",
+         R"([{"tap": "!Clicked=hello"}, {"press": [100, 100]},
+             {"steer": "@Canvas/Bye", "to": "@Canvas/Hello", "until": {"text": "clicked hello"}, "timeout": 0.1},
+             {"release": true}, {"until": {"text": "clicked hello"}, "timeout": 0.25}])", 3, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunResult r = RunScript(Json::parse(c.script));
+        EXPECT_EQ(r.status, c.status) << r.All();
+        const auto failures = r.Of("script");
+        if (c.failedStep < 0) {
+            EXPECT_TRUE(failures.empty()) << r.All();
+        } else {
+            ASSERT_EQ(failures.size(), 1u) << r.All();
+            EXPECT_EQ(failures[0]["step"], c.failedStep);
+        }
+    }
+}
+
+TEST(ScriptedRun, ScreenshotsGoToAFolderMadeForThemAndFailClearlyWithoutDrawing) {
+    const auto dir = std::filesystem::temp_directory_path() / ("wr_app_shots_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    const auto shots = dir / "made" / "with parents";
+    const Json script = Json::parse(R"([{"frames": 2}, {"screenshot": "start.png"}])");
+    RunResult drawn = RunScript(script, {"--screenshot-dir", shots.string()});
+    EXPECT_EQ(drawn.status, 0) << drawn.All();
+    EXPECT_TRUE(std::filesystem::is_regular_file(shots / "start.png"));
+
+    RunResult logicOnly = RunScript(script, {"--no-draw", "--screenshot-dir", shots.string()});
+    EXPECT_EQ(logicOnly.status, 3);
+    const auto failures = logicOnly.Of("script");
+    ASSERT_EQ(failures.size(), 1u) << logicOnly.All();
+    EXPECT_EQ(failures[0]["step"], 1);
+    EXPECT_NE(failures[0]["error"].get<std::string>().find("--no-draw"), std::string::npos) << failures[0].dump();
+
+    // A file where the folder should be is a bad command line.
+    std::ofstream(dir / "taken") << "x";
+    EXPECT_EQ(RunScript(script, {"--screenshot-dir", (dir / "taken").string()}).status, 2);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(CommandLine, BadArgumentsAndMalformedScriptsExitWithTwo) {
     GameDescription game;
     game.firstScene = "Start";
@@ -172,6 +238,60 @@ TEST(CommandLine, BadArgumentsAndMalformedScriptsExitWithTwo) {
     SetLogEcho(true);
     RunResult r = RunScript(Json::parse(R"([{"tap": 5}])"));
     EXPECT_EQ(r.status, 2);
+}
+
+// Bad input from outside, as a new user would give it: each exits with 2 before the run starts, and
+// the message says why, escapes bytes that are not UTF-8 and quotes no more than a readable length.
+TEST(CommandLine, BadInputFromOutsideExitsWithTwoAndSaysWhy) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string deepUntil =
+        R"([{"until": {"type": )" + std::string(50000, '[') + std::string(50000, ']') + R"(}, "timeout": 1}])";
+    const std::string longStep = R"([{"tap": 5, "note": ")" + std::string(100000, 'x') + R"("}])";
+    struct Case {
+        std::vector<std::string> args;
+        std::string script;  // written to a file and given as --script when not empty
+        const char* says;
+    };
+    const Case cases[] = {
+        {{}, deep, "depth limit of 64 levels"},
+        {{}, deepUntil, "depth limit of 64 levels"},
+        {{}, R"([{"move": [10, 10], "seconds": 1e8}])", "\"move\" needs \"seconds\", at most 100000"},
+        {{}, R"([{"pinch": [10, 10], "from": 10, "to": 90, "seconds": 1e8}])", "\"pinch\" needs \"seconds\", at most 100000"},
+        {{}, R"([{"wait": 0.1, "tap": [10, 10]}])", "one action, not both \"wait\" and \"tap\""},
+        {{}, R"([{"press": [10, 10]}, {"release": false}])", "\"release\" takes true"},
+        {{}, longStep, "bytes in all)): \"tap\" takes"},
+        {{"--fixed-dt", "1e-300"}, "", "--fixed-dt expects seconds per frame from 0.0001 to 1, not '1e-300'"},
+        {{"--fixed-dt", "1.5"}, "", "from 0.0001 to 1"},
+        {{"--data-dir", ""}, "", "--data-dir needs a folder, not an empty name"},
+        {{"--content-dir", "/nonexistent"}, "", "--content-dir '/nonexistent' is not a folder"},
+        {{"--content-dir", kFixtures + "/scenes/Start.json"}, "", "is not a folder"},
+        {{"--bogus\xff\x01"}, "", "unknown option '--bogus\\xFF\\x01'"},
+        {{"--script", "/nonexistent/\xc3(.json"}, "", "cannot read the script /nonexistent/\\xC3(.json"},
+    };
+    auto dir = std::filesystem::temp_directory_path() / ("wr_app_bad_input_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    GameDescription game;
+    game.programName = "washroom";
+    game.firstScene = "Start";
+    SetLogEcho(false);
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--headless", "--content-dir", kFixtures, "--data-dir", (dir / "data").string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        if (!c.script.empty()) {
+            std::ofstream(dir / "script.json", std::ios::binary | std::ios::trunc) << c.script;
+            args.insert(args.end(), {"--script", (dir / "script.json").string()});
+        }
+        testing::internal::CaptureStderr();
+        const int status = RunApp(args, game);
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string which = PrintableText(c.script.empty() ? args.back() : c.script, 80);
+        EXPECT_EQ(status, 2) << which;
+        EXPECT_NE(said.find(c.says), std::string::npos) << which << "\n" << said;
+        EXPECT_TRUE(IsValidUtf8(said)) << which;
+        EXPECT_LT(said.size(), 600u) << which;
+    }
+    SetLogEcho(true);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(CommandLine, SceneOptionLoadsTheSceneDirectlyAfterTheFirst) {

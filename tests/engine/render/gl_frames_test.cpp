@@ -1,12 +1,20 @@
 // How the GL back end paces frames and handles pictures over a run: at most two frames in flight
-// however fast frames are made, and resident memory that stays flat while a scene idles.
+// however fast frames are made, and resident memory that stays flat while a scene idles; pictures
+// that can be read again give their pixels up once uploaded; cameras and canvases switched on or
+// off count from the same frame.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
 
+#include "engine/core/component.h"
+#include "engine/core/enabled_set.h"
+#include "engine/core/registry.h"
+#include "engine/render/png_codec.h"
+#include "engine/render/screen_capture.h"
 #include "engine/ui/text.h"
 #include "gl_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -43,6 +51,107 @@ TEST_F(GlFrames, IdlingTenThousandFramesKeepsTwoInFlightAndMemoryFlat) {
     EXPECT_LE(mostInFlight, eng::GlRenderer::kFramesInFlight);
     const long grown = ResidentKb() - settled;
     EXPECT_LT(grown, 8 * 1024) << "resident memory grew by " << grown << " kB over 9,500 idle frames";
+}
+
+TEST_F(GlFrames, UploadedPicturePixelsLeaveMemoryWhileCapturesAndReadsBackStillWork) {
+    // A red square in a file, loaded as content is: readable again from its file.
+    testsupport::TempDir dir;
+    const auto file = dir / "red.png";
+    ASSERT_TRUE(eng::SavePng(*rendertest::SolidPicture(32, 32, Color32{255, 0, 0, 255}), file));
+    int reads = 0;
+    eng::Picture::SetReloader([&](const eng::Picture& p) {
+        ++reads;
+        return eng::LoadPng(file, nullptr, p.format());
+    });
+    std::shared_ptr<eng::Picture> red = eng::LoadPng(file, nullptr);
+    ASSERT_TRUE(red);
+    red->releaseAfterUpload = true;
+    // One made at run time (a painted picture) keeps its pixels.
+    auto painted = rendertest::SolidPicture(32, 32, Color32{0, 0, 255, 255});
+
+    MakeCamera();
+    eng::Canvas* canvas = MakeCanvas();
+    MakeElement(canvas, {80, 90}, {100, 100}, {1, 1, 1, 1})->sprite = eng::Sprite::Create(red);
+    MakeElement(canvas, {240, 90}, {100, 100}, {1, 1, 1, 1})->sprite = eng::Sprite::Create(painted);
+    const int64_t before = eng::Picture::LiveBytes();
+    std::shared_ptr<eng::Picture> captured;
+    eng::ScreenCapture::Request({0, 0, rendertest::kWidth, rendertest::kHeight},
+                                [&](std::shared_ptr<eng::Picture> p) { captured = std::move(p); });
+    Step();
+
+    EXPECT_TRUE(red->PixelsReleased());
+    EXPECT_FALSE(painted->PixelsReleased());
+    EXPECT_EQ(before - eng::Picture::LiveBytes(), 32 * 32 * 4 - rendertest::kWidth * rendertest::kHeight * 4);
+    ASSERT_TRUE(captured);
+    EXPECT_COLOR_NEAR(captured->GetPixel32(80, 90), (Color32{255, 0, 0, 255}), 2);
+    EXPECT_COLOR_NEAR(captured->GetPixel32(240, 90), (Color32{0, 0, 255, 255}), 2);
+    Step(3);
+    EXPECT_COLOR_NEAR(Pixel(80, 90), (Color32{255, 0, 0, 255}), 2);
+    EXPECT_EQ(reads, 0);
+
+    // Reading a released picture reads its file again, once, and from then on it keeps its pixels.
+    EXPECT_EQ(red->GetPixel32(5, 5), (Color32{255, 0, 0, 255}));
+    red->SetPixel32(5, 5, Color32{0, 255, 0, 255});
+    red->Apply();
+    Step();
+    EXPECT_EQ(reads, 1);
+    EXPECT_FALSE(red->PixelsReleased());
+    EXPECT_EQ(red->GetPixel32(5, 5), (Color32{0, 255, 0, 255}));
+    eng::Picture::SetReloader({});
+}
+
+// Switches cameras and canvases in its update, before that frame is drawn.
+class Switcher : public eng::Component {
+public:
+    std::vector<std::pair<eng::Component*, bool>> switches;
+    void OnUpdate() override {
+        for (auto& [component, on] : switches) component->gameObject().SetActive(on);
+        switches.clear();
+    }
+};
+const bool registered = [] {
+    eng::Registry::Declare<Switcher>("FramesTestSwitcher");
+    return true;
+}();
+
+TEST_F(GlFrames, CamerasAndCanvasesSwitchedOnOrOffCountInTheSameFrame) {
+    eng::Camera* first = MakeCamera({1, 0, 0, 1}, "First");
+    eng::Camera* second = MakeCamera({0, 0, 1, 1}, "Second");
+    second->gameObject().SetActive(false);
+    eng::Canvas* canvas = MakeCanvas();
+    MakeElement(canvas, {160, 90}, {40, 40}, {0, 1, 0, 1});
+    canvas->gameObject().SetActive(false);
+    auto* switcher = eng::World::Create("Switcher")->AddComponent<Switcher>();
+    Step();
+    EXPECT_EQ(eng::Camera::main(), first);
+    EXPECT_COLOR_NEAR(Pixel(160, 90), (Color32{255, 0, 0, 255}), 2);
+
+    struct Case {
+        const char* what;
+        std::vector<std::pair<eng::Component*, bool>> switches;
+        eng::Camera* main;
+        Color32 middle;  // the element or the main camera's background
+    };
+    const Case cases[] = {
+        {"the second camera replaces the first", {{first, false}, {second, true}}, second, {0, 0, 255, 255}},
+        {"the canvas is switched on", {{canvas, true}}, second, {0, 255, 0, 255}},
+        {"the canvas goes and the first camera is back", {{canvas, false}, {second, false}, {first, true}}, first,
+         {255, 0, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        switcher->switches = c.switches;
+        Step();
+        EXPECT_EQ(eng::Camera::main(), c.main);
+        EXPECT_EQ(eng::Camera::allCameras(), std::vector<eng::Camera*>{c.main});
+        EXPECT_COLOR_NEAR(Pixel(160, 90), c.middle, 2);
+        const auto& canvases = eng::EnabledSet<eng::Canvas>::All();
+        EXPECT_EQ(std::count(canvases.begin(), canvases.end(), canvas), canvas->gameObject().activeSelf() ? 1 : 0);
+    }
+    // Destroyed ones leave too.
+    eng::World::Destroy(&canvas->gameObject());
+    Step();
+    EXPECT_TRUE(eng::EnabledSet<eng::Canvas>::All().empty());
 }
 
 }  // namespace

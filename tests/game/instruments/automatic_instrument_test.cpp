@@ -250,10 +250,12 @@ public:
 // ---- the shared shape, row by row ----
 
 TEST_F(AutomaticInstruments, EachSlidesIntoViewOnItsOwnNameOnlyAfterOneSecond) {
-    for (const KindInfo& info : kTimed) {
+    std::vector<KindInfo> all = kTimed;
+    all.push_back(kBrush);
+    for (const KindInfo& info : all) {
         SCOPED_TRACE(info.name);
         Rig rig = Make(info.kind);
-        for (const KindInfo& other : kTimed)
+        for (const KindInfo& other : all)
             if (other.kind != info.kind) game::GameManager::NewTool.Raise(other.name);
         game::GameManager::NewTool.Raise("DirtCleaner");
         StepSeconds(2);

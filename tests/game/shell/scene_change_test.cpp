@@ -252,6 +252,45 @@ TEST_F(SceneChanger, RequestsDuringAChangeAreIgnored) {
     }
 }
 
+TEST_F(SceneChanger, WhileTheNewSceneUncoversADirectLoadOrAChangeGoesAhead) {
+    struct Case {
+        const char* name;
+        void (*request)();
+        const char* via;
+    };
+    const Case cases[] = {
+        {"direct load", [] { EXPECT_TRUE(SceneChangeController::LoadDirectly("Washroom1CleanUp")); }, "direct"},
+        {"change", [] { SceneChangeController::Change("Washroom1CleanUp", true); }, "changer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneChangeController& changer = StartInMainMenu();
+        changer.LoadLevel("WashroomSelection", false);
+        ASSERT_TRUE(StepUntil([] { return eng::SceneManager::activeSceneName() == "WashroomSelection"; }));
+        Step(20);
+        ASSERT_TRUE(changer.IsUncovering());
+        const float uncovered = Look(changer).cover.a;
+        ASSERT_GT(uncovered, 0.1f);
+        ASSERT_LT(uncovered, 0.9f);
+        c.request();
+        ASSERT_TRUE(StepUntil([] { return eng::SceneManager::activeSceneName() == "Washroom1CleanUp"; }));
+        EXPECT_TRUE(HasRecord({{"type", "scene"}, {"name", "Washroom1CleanUp"}, {"event", "loaded"}, {"via", c.via}}));
+        EXPECT_EQ(CountContaining(infos, "ignored"), 0);
+        if (std::string(c.via) == "direct") {
+            // The rest of the uncover is cancelled: the loading screen is at rest at once.
+            EXPECT_FALSE(changer.IsChanging());
+            EXPECT_TRUE(Look(changer).AtRest());
+        } else {
+            // The cover closed again from where the uncover had left it, with the panel and an empty bar.
+            std::vector<LoadingScreen> frames = FollowChange(changer);
+            ASSERT_FALSE(frames.empty());
+            EXPECT_TRUE(frames.back().AtRest());
+        }
+        infos.clear();
+        Restart();
+    }
+}
+
 TEST_F(SceneChanger, ADirectLoadShowsNoLoadingScreen) {
     SceneChangeController& changer = StartInMainMenu();
     ASSERT_TRUE(SceneChangeController::LoadDirectly("WashroomSelection"));

@@ -1,0 +1,104 @@
+#include "engine/assets/scene_pictures.h"
+
+#include <algorithm>
+
+#include "engine/assets/content.h"
+#include "engine/assets/scene_file.h"
+#include "engine/core/asset.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/picture_decodes.h"
+#include "engine/render/picture_uploads.h"
+
+namespace eng {
+
+ScenePictures::~ScenePictures() {
+    for (const std::string& path : m_started)
+        if (PictureDecodes::Started(path)) {
+            std::string ignored;
+            PictureDecodes::Take(path, ignored);
+        }
+}
+
+void ScenePictures::Start(const Json& document) {
+    Scan(document);
+    for (const std::string& path : m_paths) {
+        if (Assets::IsCached<Picture>(path) || PictureDecodes::Started(path)) continue;
+        if (auto file = Content::Resolve(path, {".png"})) {
+            PictureDecodes::Start(path, *file);
+            m_started.push_back(path);
+        }
+    }
+}
+
+void ScenePictures::Scan(const Json& value) {
+    if (value.is_object() || value.is_array()) {
+        for (const Json& v : value) Scan(v);
+        return;
+    }
+    if (!value.is_string()) return;
+    const std::string& s = value.get_ref<const std::string&>();
+    // Content paths have a folder ("art/washroom1/bg", "prefabs/kit/Burst").
+    if (s.find('/') == std::string::npos || !m_seen.insert(s).second || !Content::IsSafePath(s)) return;
+    if (Content::Resolve(s, {".png"})) {
+        m_paths.push_back(s);
+        return;
+    }
+    auto prefab = Content::Resolve(s, {".json"});
+    if (!prefab) return;
+    // A damaged prefab is reported when it is loaded; here it only names no pictures.
+    if (auto text = Content::ReadFile(*prefab, nullptr)) {
+        try {
+            Scan(ParseContentJson(s + ".json", *text));
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+bool ScenePictures::WaitForDecodes() {
+    if (m_decoded) return true;
+    auto running = [this] {
+        return std::any_of(m_started.begin(), m_started.end(),
+                           [](const std::string& p) { return PictureDecodes::Started(p) && !PictureDecodes::Finished(p); });
+    };
+    // A frame of the loading screen waits at most a few milliseconds; a load at once keeps asking.
+    if (running()) PictureDecodes::WaitForOne(std::chrono::milliseconds(4));
+    m_decoded = !running();
+    return m_decoded;
+}
+
+float ScenePictures::DecodedShare() const {
+    if (m_decoded || m_started.empty()) return 1;
+    size_t done = 0;
+    for (const std::string& p : m_started) done += !PictureDecodes::Started(p) || PictureDecodes::Finished(p);
+    return static_cast<float>(done) / static_cast<float>(m_started.size());
+}
+
+bool ScenePictures::UploadSome(const Scene& scene, int64_t pixelBudget) {
+    int64_t pixels = 0;
+    if (!m_meshesDone) {
+        m_meshesDone = true;
+        std::vector<MeshRenderer*> meshes;
+        for (auto& root : scene.roots()) root->GetComponentsInChildren<MeshRenderer>(meshes, true);
+        for (MeshRenderer* m : meshes)
+            if (m->texture && m_onMeshes.insert(m->texture.get()).second) {
+                PictureUploads::Prepare(m->texture, true);
+                pixels += int64_t{m->texture->width()} * m->texture->height();
+            }
+    }
+    while (m_uploaded < m_paths.size() && pixels < pixelBudget) {
+        const std::string& path = m_paths[m_uploaded++];
+        // Only what the scene's objects took is uploaded; a name that nothing loaded stays a name.
+        if (!Assets::IsCached<Picture>(path)) continue;
+        auto picture = Assets::Load<Picture>(path);
+        if (!picture || m_onMeshes.count(picture.get())) continue;
+        PictureUploads::Prepare(picture);
+        pixels += int64_t{picture->width()} * picture->height();
+    }
+    return m_uploaded == m_paths.size();
+}
+
+float ScenePictures::UploadedShare() const {
+    return m_paths.empty() ? 1 : static_cast<float>(m_uploaded) / static_cast<float>(m_paths.size());
+}
+
+}  // namespace eng

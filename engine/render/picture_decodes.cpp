@@ -1,0 +1,159 @@
+#include "engine/render/picture_decodes.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/png_codec.h"
+
+namespace eng {
+
+namespace {
+
+struct Job {
+    std::filesystem::path file;
+    bool done = false;
+    std::shared_ptr<Picture> picture;
+    std::string error;
+};
+
+// One pool for the process. Its threads start with the first decode and are joined when the
+// process ends.
+class Pool {
+public:
+    ~Pool() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& t : m_threads) t.join();
+    }
+
+    static int Size() {
+        // One core is the main thread's; more than eight decoders gain little and cost memory.
+        const int cores = static_cast<int>(std::thread::hardware_concurrency());
+        return std::clamp(cores - 1, 1, 8);
+    }
+
+    void Start(const std::string& path, std::filesystem::path file) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_jobs.count(path)) return;
+            auto job = std::make_shared<Job>();
+            job->file = std::move(file);
+            m_jobs.emplace(path, job);
+            m_queue.push_back(job);
+            ++m_running;
+            if (m_threads.empty())
+                for (int i = 0; i < Size(); ++i) m_threads.emplace_back([this] { Work(); });
+        }
+        m_wake.notify_one();
+    }
+
+    bool Started(const std::string& path) {
+        std::lock_guard lock(m_mutex);
+        return m_jobs.count(path) > 0;
+    }
+
+    bool Finished(const std::string& path) {
+        std::lock_guard lock(m_mutex);
+        auto it = m_jobs.find(path);
+        return it != m_jobs.end() && it->second->done;
+    }
+
+    std::shared_ptr<Picture> Take(const std::string& path, std::string& error) {
+        std::unique_lock lock(m_mutex);
+        auto it = m_jobs.find(path);
+        if (it == m_jobs.end()) {
+            error = "no decode of it was started";
+            return nullptr;
+        }
+        std::shared_ptr<Job> job = it->second;
+        m_done.wait(lock, [&] { return job->done; });
+        m_jobs.erase(path);
+        error = job->error;
+        return job->picture;
+    }
+
+    void WaitForOne(std::chrono::milliseconds timeout) {
+        std::unique_lock lock(m_mutex);
+        if (m_running == 0) return;
+        const uint64_t finished = m_finished;
+        m_done.wait_for(lock, timeout, [&] { return m_finished != finished; });
+    }
+
+    int Running() {
+        std::lock_guard lock(m_mutex);
+        return m_running;
+    }
+
+    void Clear() {
+        std::unique_lock lock(m_mutex);
+        m_queue.clear();
+        for (auto& [path, job] : m_jobs)
+            if (!job->done && std::find(m_active.begin(), m_active.end(), job) == m_active.end()) {
+                job->done = true;
+                --m_running;
+            }
+        m_done.wait(lock, [&] { return m_active.empty(); });
+        m_jobs.clear();
+    }
+
+private:
+    void Work() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [&] { return m_stop || !m_queue.empty(); });
+            if (m_stop) return;
+            std::shared_ptr<Job> job = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_active.push_back(job);
+            lock.unlock();
+            std::string error;
+            std::shared_ptr<Picture> picture = LoadPng(job->file, &error);
+            lock.lock();
+            std::erase(m_active, job);
+            job->picture = std::move(picture);
+            job->error = std::move(error);
+            job->done = true;
+            --m_running;
+            ++m_finished;
+            m_done.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_done;
+    std::unordered_map<std::string, std::shared_ptr<Job>> m_jobs;
+    std::deque<std::shared_ptr<Job>> m_queue;
+    std::vector<std::shared_ptr<Job>> m_active;
+    std::vector<std::thread> m_threads;
+    int m_running = 0;
+    uint64_t m_finished = 0;
+    bool m_stop = false;
+};
+
+Pool& ThePool() {
+    static Pool pool;
+    return pool;
+}
+
+}  // namespace
+
+void PictureDecodes::Start(const std::string& path, std::filesystem::path file) { ThePool().Start(path, std::move(file)); }
+bool PictureDecodes::Started(const std::string& path) { return ThePool().Started(path); }
+bool PictureDecodes::Finished(const std::string& path) { return ThePool().Finished(path); }
+std::shared_ptr<Picture> PictureDecodes::Take(const std::string& path, std::string& error) {
+    return ThePool().Take(path, error);
+}
+void PictureDecodes::WaitForOne(std::chrono::milliseconds timeout) { ThePool().WaitForOne(timeout); }
+int PictureDecodes::Running() { return ThePool().Running(); }
+void PictureDecodes::Clear() { ThePool().Clear(); }
+int PictureDecodes::WorkerCount() { return Pool::Size(); }
+
+}  // namespace eng
