@@ -1,5 +1,6 @@
 #include "engine/app/script.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -19,6 +20,7 @@ struct ScriptRunner::Step {
     StepKind kind;
     Json target;       // press, tap, move, pinch, steer's "to"
     std::string selector;  // steer, dump
+    std::vector<std::string> selectors;  // a dump of several selectors in one frame
     double seconds = 0;
     bool hasSeconds = false;
     int frames = 1;
@@ -243,8 +245,15 @@ bool ScriptRunner::Load(const Json& steps, std::string& error) {
             }
         } else if (j.contains("dump")) {
             s->kind = StepKind::Dump;
-            if (!j["dump"].is_string()) return bad("\"dump\" takes a selector");
-            s->selector = j["dump"];
+            const Json& d = j["dump"];
+            if (d.is_string()) {
+                s->selectors = {d.get<std::string>()};
+            } else if (d.is_array() && !d.empty() && d.size() <= 10000 &&
+                       std::all_of(d.begin(), d.end(), [](const Json& e) { return e.is_string(); })) {
+                for (const Json& e : d) s->selectors.push_back(e.get<std::string>());
+            } else {
+                return bad("\"dump\" takes a selector or a list of selectors");
+            }
         } else if (j.contains("screenshot")) {
             s->kind = StepKind::Screenshot;
             if (!j["screenshot"].is_string() || !SafeFileName(j["screenshot"].get<std::string>()))
@@ -345,7 +354,7 @@ void ScriptRunner::BeforeFrame() {
             else if (s.frameNo == s.frames) m_input.KeyUp(s.key);
             break;
         case StepKind::Dump:
-            Trace::Write("dump", DumpSelector(s.selector));
+            for (const std::string& selector : s.selectors) Trace::Write("dump", DumpSelector(selector));
             break;
         default:
             break;

@@ -62,6 +62,7 @@ struct State {
     std::array<bool, kKeyCount> physicalKeys{};
     std::array<Edges, kKeyCount> keys{};
     bool mouseCountsAsTouch = true;
+    bool primaryIsFinger = false;
 };
 
 State& S() {
@@ -244,7 +245,8 @@ void Input::BeginFrame() {
 
     // When the first touch is the mouse's own, the primary pointer is the mouse itself, which keeps
     // reporting its position after the button (and so the touch) is released.
-    if (!s.entries.empty() && !s.entries.front().fromMouse) {
+    s.primaryIsFinger = !s.entries.empty() && !s.entries.front().fromMouse;
+    if (s.primaryIsFinger) {
         const Touch& first = s.touches.front();
         s.primary.down = first.phase == TouchPhase::Began;
         s.primary.up = HasEnded(first);
@@ -294,6 +296,8 @@ bool Input::GetKeyUp(Key key) { return CheckKey(key, "GetKeyUp") && S().keys[Log
 
 void Input::SetMouseCountsAsTouch(bool on) { S().mouseCountsAsTouch = on; }
 bool Input::mouseCountsAsTouch() { return S().mouseCountsAsTouch; }
+
+bool Input::primaryIsFinger() { return S().primaryIsFinger; }
 
 void Input::SetScreenSize(int width, int height) {
     if (width <= 0 || height <= 0) {

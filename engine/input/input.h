@@ -71,6 +71,9 @@ public:
     // the button is held cancels that touch in the next frame.
     static void SetMouseCountsAsTouch(bool on);
     static bool mouseCountsAsTouch();
+    // Whether the primary pointer is a finger on a touch screen this frame (false for the mouse,
+    // also while it counts as a touch): a finger hides what is under it, a mouse pointer does not.
+    static bool primaryIsFinger();
 
     // The size of the screen in pixels; the same size as Screen (engine/core/screen.h), which the
     // cameras and the UI read. A size that is not positive is refused with a log line.

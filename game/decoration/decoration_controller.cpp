@@ -273,6 +273,29 @@ void DecorationController::OpenCategory(eng::GameObject& button) {
         eng::GameObject* item = items ? items->child(i) : nullptr;
         if (auto* image = item ? item->GetComponent<eng::Image>() : nullptr) image->sprite = sprite;
     }
+    MarkChosen();
+}
+
+void DecorationController::MarkChosen(int chosen) {
+    const int k = CurrentlySelectedCategoryIndex;
+    eng::Image* part = k >= 0 && static_cast<size_t>(k) < WholeImage_renderer.size()
+                           ? WholeImage_renderer[static_cast<size_t>(k)].Get()
+                           : nullptr;
+    eng::GameObject* items = itemStrip();
+    if (chosen < 0 && part && part->sprite && items)
+        for (int i = 0; i < items->childCount(); ++i)
+            if (auto* image = items->child(i)->GetComponent<eng::Image>())
+                if (image->sprite && image->sprite->assetPath == part->sprite->assetPath) chosen = i;
+    auto mark = [](eng::GameObject* strip, int index) {
+        if (!strip) return;
+        for (int i = 0; i < strip->childCount(); ++i)
+            if (auto* image = strip->child(i)->GetComponent<eng::Image>()) {
+                const float alpha = image->color.a;
+                image->color = i == index ? eng::Color{1, 1, 1, alpha} : eng::Color{kNotChosenTint.r, kNotChosenTint.g, kNotChosenTint.b, alpha};
+            }
+    };
+    mark(categoryStrip(), k);
+    mark(items, chosen);
 }
 
 void DecorationController::OnImageClicked() {
@@ -284,6 +307,7 @@ void DecorationController::OnImageClicked() {
     if (SoundController* sound = SoundController::Live()) sound->PlaySmallTaskDoneSound();
     PlayFirstTween(*pressed);
     CurrentlySelectedImageIndex = pressed->siblingIndex();
+    MarkChosen(CurrentlySelectedImageIndex);
     auto* shown = pressed->GetComponent<eng::Image>();
     std::shared_ptr<eng::Sprite> sprite = shown ? shown->sprite : nullptr;
 

@@ -131,8 +131,14 @@ public:
     // that path, else, for "Washroom<N>DressUp", "art/decoration<N>/<category>/<item>".
     static std::string ItemContentPath(const std::string& sceneName, const std::string& categoryName, int item);
 
+    // The tint of the category tabs and item cards that are not chosen; the open tab and the card of
+    // the part the room shows are in full colour, so a child sees what is chosen.
+    static constexpr eng::Color kNotChosenTint{0.7f, 0.7f, 0.78f, 1};
+
 private:
     void OpenCategory(eng::GameObject& button);
+    // Marks the open category tab and the item card `chosen` (-1: the card of the part the room shows).
+    void MarkChosen(int chosen = -1);
     void SetMask(bool shown);
     void Fade(float from, float to, float seconds, void (DecorationController::*apply)(float));
     // Where MaxPoint shows on the screen, through the camera that draws it.

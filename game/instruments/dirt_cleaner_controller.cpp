@@ -16,7 +16,8 @@ const WipeProfile DirtCleanerController::kProfile = {
     .reach = 0.4f,
     .wipesEverySpotInRange = true,
     .fadingChild = -1,
-    .fadeTint = P::FadeTint::Black,
+    // The spot keeps its colour and only fades; darkened as it went, it would look dirtier.
+    .fadeTint = P::FadeTint::Kept,
     .fadePerSecond = 0.5f,
     .inRangeSound = P::InRangeSound::WithSpotEffect,
     .outOfRange = P::OutOfRange::SpotEffectSoundAnimator,

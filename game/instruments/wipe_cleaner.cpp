@@ -105,7 +105,7 @@ void WipeCleaner::CleanerHasReachedToHand() {
 void WipeCleaner::InstrumentIsBeingDragged() {
     const WipeProfile& p = Profile();
     auto& spots = *Parts().spots;
-    FollowPointer({0, p.fingerOffsetY, 0});
+    FollowPointerWithTip(p.fingerOffsetY);
     const GameObject* tip = gameObject().child(0);
     for (size_t i = 0; i < spots.size();) {
         GameObject* spot = ObjectOf(spots[i]);

@@ -1,6 +1,7 @@
 #include "game/shell/selection_scene.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/random.h"
 #include "engine/core/registry.h"
@@ -45,9 +46,15 @@ void CheckContent(eng::Component& c, std::vector<std::string>& problems) {
             // a selectable of its own that cannot be pressed.
             auto* graphic = lock->GetComponent<eng::Graphic>();
             auto* selectable = lock->GetComponent<eng::Selectable>();
-            if (!graphic || !graphic->raycastTarget || !selectable || selectable->interactable)
+            // It may answer the tap itself, but only with the locked wobble.
+            bool answersOnlyWithTheWobble = selectable && !selectable->Bindings().empty();
+            if (selectable)
+                for (const auto& b : selectable->Bindings())
+                    answersOnlyWithTheWobble = answersOnlyWithTheWobble && b.method == "OnLockedWashroom";
+            if (!graphic || !graphic->raycastTarget || !selectable ||
+                (selectable->interactable && !answersOnlyWithTheWobble))
                 problems.push_back(name + ": its lock cover needs a raycast-target image and a button that is not "
-                                          "interactable, or a tap on it loads the locked washroom");
+                                          "interactable or only wobbles it, or a tap on it loads the locked washroom");
         }
     }
     for (size_t k = 0; k < s.selectionObjects.size(); ++k)
@@ -70,6 +77,8 @@ const bool registered = [] {
         .Field("washroomSprites", &C::washroomSprites)
         .Field("selectionObjects", &C::selectionObjects)
         .Field("ratePanel", &C::ratePanel)
+        .Field("lockedCue", &C::lockedCue)
+        .Method("OnLockedWashroom", &C::OnLockedWashroom)
         .Method("SelcetionAnimation", &C::SelcetionAnimation)
         .Method("WashroomWashable", &C::WashroomWashable)
         .Method("RatePanel", &C::RatePanel)
@@ -197,6 +206,19 @@ void SelectionScene::YesGoingToRate() {
     if (auto link = Settings::Get(Settings::kStoreLink)) eng::Platform::linkOpener().Open(*link);
     PreferenceKeys::Rated.Set(1);
     NotGoingToRate();
+}
+
+void SelectionScene::OnLockedWashroom(eng::GameObject* lock) {
+    if (lockedCue) lockedCue->Play();
+    if (!lock) return;
+    // Half a second of a shake that dies away, ending square; a second tap starts it again.
+    constexpr float kDegrees = 14, kShakes = 3, kTime = 0.5f;
+    eng::Tweens::Cancel(lock);
+    eng::Handle<eng::GameObject> held = lock;
+    eng::Tweens::Value(lock, 0.0f, 1.0f, kTime, [held](float t) {
+        if (eng::GameObject* go = held.Get())
+            go->transform().SetLocalEulerAngles({0, 0, kDegrees * (1 - t) * std::sin(t * kShakes * 2 * eng::kPi)});
+    }).SetEase(eng::Ease::Linear);
 }
 
 void SelectionScene::NotGoingToRate() {

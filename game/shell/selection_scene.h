@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
@@ -29,6 +30,8 @@ public:
     std::vector<std::shared_ptr<eng::Sprite>> washroomSprites;
     std::vector<eng::Handle<eng::Transform>> selectionObjects;
     eng::Handle<eng::Transform> ratePanel;
+    // The soft cue of a tap on a locked washroom.
+    eng::Handle<eng::AudioSource> lockedCue;
 
     void OnStart() override;
 
@@ -42,6 +45,9 @@ public:
     void YesGoingToRate();
     // The no button: closes the prompt.
     void NotGoingToRate();
+    // A tap on the lock cover of a washroom not yet playable: the lock wobbles and the soft locked
+    // cue plays; no scene changes. The cover's button is bound to this with the cover as argument.
+    void OnLockedWashroom(eng::GameObject* lock);
     // Runs when the prompt has opened: the backdrop dims and the stars spring in one after another.
     void StarsAnimation();
 

@@ -70,6 +70,17 @@ void InstrumentBaseController::FollowPointer(Vec3 offset) {
     }
 }
 
+void InstrumentBaseController::FollowPointerWithTip(float fingerOffsetY) {
+    const GameObject* tip = gameObject().child(0);
+    if (eng::Input::primaryIsFinger() || !tip) {
+        FollowPointer({0, fingerOffsetY, 0});
+        return;
+    }
+    Vec3 offset = transform().position() - tip->transform().position();
+    offset.z = 0;
+    FollowPointer(offset);
+}
+
 void InstrumentBaseController::PlayCompletionBurst(const GameObject* target) {
     const int j = eng::Random::Range(0, 3);
     std::optional<Vec2> mid = MarkerMidpoint(target);

@@ -55,6 +55,11 @@ protected:
     // Places this element under the pointer: the pointer's screen position through the main
     // camera, moved by `offset`, at depth 0. Without a main camera the element stays where it is.
     void FollowPointer(eng::Vec3 offset = {});
+    // Places a tool whose tip is its child 0 under the pointer while it is held. A finger would hide
+    // the tool, so under a finger the tool stays `fingerOffsetY` world units from it, as drawn; a
+    // mouse pointer hides nothing, so with the mouse the tip goes right under the pointer, where
+    // the player looks.
+    void FollowPointerWithTip(float fingerOffsetY);
     // Plays one of the first three effects of CompletionParticlesUI, chosen uniformly with the
     // run's random generator, at the midpoint of the target's markers at depth -9. A missing effect
     // or marker leaves the burst out (the choice is drawn all the same, so a run replays alike).

@@ -71,6 +71,10 @@ const std::vector<StageRow> kStages = {
     {"Washroom6CleanUp",
      {{"ItemController", 3}, {"WasteController", 4}, {"ClothController", 4}, {"MirrosController", 5}},
      kChain, 2, {{"ClothController", 4}, {"MirrosController", 5}}, true},
+    {"Washroom7CleanUp", {{"WasteController", 4}, {"ClothController", 4}, {"MirrosController", 6}}, kChain, 2,
+     {{"ClothController", 4}, {"MirrosController", 6}}, true, true},
+    {"Washroom8CleanUp", {{"WasteController", 4}, {"ClothController", 4}, {"MirrosController", 6}}, kChain, 2,
+     {{"ClothController", 4}, {"MirrosController", 6}}, true, true},
 };
 
 std::string TypeName(const eng::Component& c) {

@@ -8,14 +8,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/app/app.h"
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
+#include "engine/render/png_codec.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/trace_records.h"
 
@@ -71,6 +74,10 @@ struct Box {
     float x0, y0, x1, y1;
     bool Inside(float w, float h) const { return x0 >= -1 && y0 >= -1 && x1 <= w + 1 && y1 <= h + 1; }
     bool Overlaps(const Box& o) const { return x0 < o.x1 - 1 && o.x0 < x1 - 1 && y0 < o.y1 - 1 && o.y0 < y1 - 1; }
+    // A cover that takes the taps of the button under it (a washroom's lock) is the same control.
+    bool Same(const Box& o) const {
+        return std::fabs(x0 - o.x0) < 1 && std::fabs(y0 - o.y0) < 1 && std::fabs(x1 - o.x1) < 1 && std::fabs(y1 - o.y1) < 1;
+    }
     std::string Text() const {
         return "[" + std::to_string(int(x0)) + ", " + std::to_string(int(y0)) + ", " + std::to_string(int(x1)) + ", " +
                std::to_string(int(y1)) + "]";
@@ -83,12 +90,14 @@ TEST_P(EveryScreen, WhatAChildSeesAndTouchesIsOnTheScreenAndNoButtonCoversAnothe
     const auto& [scene, shape] = GetParam();
     testsupport::TempDir dir("wr-e2e-screens");
     const std::vector<Probe> probes = Probes();
-    Json script = Json::array({{{"wait", 3}}});
-    for (const Probe& p : probes) script.push_back({{"dump", p.selector}});
+    Json selectors = Json::array();
+    for (const Probe& p : probes) selectors.push_back(p.selector);
+    const Json script = Json::array({{{"wait", 3}}, {{"dump", selectors}}});
     std::ofstream(dir / "script.json") << script.dump();
     const fs::path trace = dir / "trace.jsonl";
     const std::vector<std::string> args = {
-        "--headless", "--no-draw", "--size", std::to_string(shape.width) + "x" + std::to_string(shape.height),
+        // Long frames: the scene settles in fewer of them; nothing is drawn, since only the dumps are read.
+        "--headless", "--no-draw", "--fixed-dt", "0.05", "--size", std::to_string(shape.width) + "x" + std::to_string(shape.height),
         "--data-dir", (dir / "data").string(), "--scene", scene, "--script", (dir / "script.json").string(),
         "--trace", trace.string()};
     eng::GameDescription game;
@@ -133,7 +142,7 @@ TEST_P(EveryScreen, WhatAChildSeesAndTouchesIsOnTheScreenAndNoButtonCoversAnothe
     }
     for (size_t i = 0; i < buttons.size(); ++i)
         for (size_t j = i + 1; j < buttons.size(); ++j)
-            EXPECT_FALSE(buttons[i].second.Overlaps(buttons[j].second))
+            EXPECT_FALSE(buttons[i].second.Overlaps(buttons[j].second) && !buttons[i].second.Same(buttons[j].second))
                 << buttons[i].first << " " << buttons[i].second.Text() << " and " << buttons[j].first << " "
                 << buttons[j].second.Text() << " overlap";
 }
@@ -149,3 +158,70 @@ INSTANTIATE_TEST_SUITE_P(ShippedScenes, EveryScreen,
                          });
 
 }  // namespace
+
+namespace {
+
+// The working face of each wipe tool's picture, in its pixels from the upper left: the duster of
+// the cobweb brush, the green scrubbing side of the sponge, the mop's strands, the wall brush's
+// round head.
+struct Head {
+    const char* sprite;
+    float x0, y0, x1, y1;
+};
+const Head kHeads[] = {{"art/washroom1/web_cleaner_0", 30, 12, 210, 196},
+                       {"art/washroom1/dirt_cleaner_0", 40, 218, 260, 268},
+                       {"art/washroom1/water_cleaner_0", 47, 420, 253, 528},
+                       {"art/washroom1/wall_cleaner_0", 48, 48, 188, 188}};
+
+const char* const kWipeTools[] = {"WebCleanerController", "DirtCleanerController", "WaterCleanerController",
+                                  "WallDirtCleanerController"};
+
+void ForEachObject(const Json& o, const std::function<void(const Json&)>& f) {
+    f(o);
+    for (const Json& c : o.value("children", Json::array())) ForEachObject(c, f);
+}
+
+}  // namespace
+
+// Where the tool's tip (its child 0) sits is where it cleans; it must be on the part of the picture
+// that looks like it cleans, in every stage that ships.
+TEST(WipeTools, EveryTipLiesOnTheWorkingFaceOfItsPicture) {
+    int tools = 0;
+    for (const std::string& scene : ShippedScenes()) {
+        const Json file = testsupport::ReadJson(kSourceContent / "scenes" / (scene + ".json"));
+        for (const Json& root : file.value("objects", Json::array()))
+            ForEachObject(root, [&](const Json& o) {
+                bool wipe = false;
+                std::string sprite;
+                for (const Json& c : o.value("components", Json::array())) {
+                    const std::string type = c.value("type", "");
+                    wipe = wipe || std::count(std::begin(kWipeTools), std::end(kWipeTools), type);
+                    if (type == "Image") sprite = c.value("sprite", "");
+                }
+                if (!wipe) return;
+                ++tools;
+                const std::string what = scene + ": " + o.value("name", "") + " (" + sprite + ")";
+                const Head* head = nullptr;
+                for (const Head& h : kHeads)
+                    if (sprite == h.sprite) head = &h;
+                ASSERT_TRUE(head) << what << ": a tool picture this test does not know";
+                ASSERT_FALSE(o.value("children", Json::array()).empty()) << what << " has no tip";
+                const Json& tip = o["children"][0];
+                const Json size = o["rect"]["size"];
+                const Json at = tip.value("rect", Json::object()).value("anchoredPosition", Json::array({0, 0}));
+                std::string error;
+                // The picture is drawn over the tool's rectangle, its centre at the rectangle's centre.
+                const auto picture = eng::LoadPng(fs::path(WR_BINARY_DIR) / "content" / (sprite + ".png"), &error);
+                ASSERT_TRUE(picture) << what << ": " << error;
+                const float sx = picture->width() / size[0].get<float>(), sy = picture->height() / size[1].get<float>();
+                const float px = picture->width() / 2.0f + at[0].get<float>() * sx;
+                const float py = picture->height() / 2.0f - at[1].get<float>() * sy;
+                EXPECT_TRUE(px >= head->x0 && px <= head->x1 && py >= head->y0 && py <= head->y1)
+                    << what << ": the tip is at (" << px << ", " << py << ") of the picture, off its working face";
+                const int ix = std::clamp(static_cast<int>(px), 0, picture->width() - 1);
+                const int iy = std::clamp(picture->height() - 1 - static_cast<int>(py), 0, picture->height() - 1);
+                EXPECT_GT(picture->GetPixel32(ix, iy).a, 0) << what << ": the tip is on a see-through pixel";
+            });
+    }
+    EXPECT_GT(tools, 0) << "no stage with wipe tools ships";
+}

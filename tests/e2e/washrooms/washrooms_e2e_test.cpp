@@ -6,7 +6,8 @@
 // moment the task before it ends (or after the pause and the fades between views), every
 // completion event as many times as the content holds pieces, the task cue with every finished
 // task, and the decoration scene loaded through the scene changer, after a cover or, in washroom
-// 5, in the frame of the last tile.
+// 5, in the frame of the last tile. Washrooms 7 and 8 have no items; their particle object goes
+// with the cleaning view.
 #include <map>
 #include <ostream>
 #include <set>
@@ -47,6 +48,8 @@ struct Washroom {
     // (0: in that frame).
     std::string lastTask;
     float decorationDelay;
+    // The hints the script offers; empty: the opening task's and the wipe cleaners' (kHints).
+    std::vector<std::string> hints = {};
 };
 
 void PrintTo(const Washroom& w, std::ostream* os) { *os << "washroom " << w.number; }
@@ -102,6 +105,19 @@ const std::vector<Washroom> kWashrooms = {
                        {"PlasterController", 1}, {"BrickController", 8}}),
      // No cover: the decoration scene is asked for in the frame of the eighth tile.
      "BrickController", 0},
+    // No items; the particle object goes with the cleaning view, and six mirror pieces are set in
+    // the third. The sprayer's hint stays set through the stain remover's step.
+    {7,
+     Then({{"Basket", {}}}, Chain({"WasteController", "ClothController"})),
+     With(kChainDone, {{"WasteController", 4}, {"ClothController", 4}, {"MirrosController", 6}}),
+     "MirrosController", kFade,
+     {"ItemsAndTrashAndCloth", "CobWebs", "Dirt", "WaterCleaner", "WaterSprayer", "WallDirt"}},
+    // As washroom 7; the stain remover's step offers no hint.
+    {8,
+     Then({{"Basket", {}}}, Chain({"WasteController", "ClothController"})),
+     With(kChainDone, {{"WasteController", 4}, {"ClothController", 4}, {"MirrosController", 6}}),
+     "MirrosController", kFade,
+     {"ItemsAndTrashAndCloth", "CobWebs", "Dirt", "WaterCleaner", "WaterSprayer", "WallDirt"}},
 };
 
 // Task cues in the frame of each completion: the stage script's, and the wipe cleaners' and
@@ -111,7 +127,7 @@ const std::map<std::string, size_t> kCuesPerReport = {
     {"WaterSprayerController", 2}, {"StainRemoverController", 2}, {"WallDirtCleanerController", 2},
     {"InsectKillerController", 1}, {"ToiletCleaner", 1},          {"ToiletBrushCleaner", 1},
     {"ChainController", 1},        {"PlasterController", 1},      {"PaintRollerController", 1},
-    {"SuctionController", 1}};
+    {"SuctionController", 1},      {"MirrosController", 1}};
 // The scripts ask for a hint in the opening task and with each wipe cleaner; the sprayers of these
 // washrooms offer none.
 const std::vector<std::string> kHints = {"ItemsAndTrashAndCloth", "CobWebs", "Dirt", "WaterCleaner", "WallDirt"};
@@ -127,7 +143,7 @@ TEST_P(LaterWashroom, PlaysFromSelectionThroughEveryTaskToItsDecorationScene) {
     const std::string stage = "Washroom" + n + "CleanUp", decoration = "Washroom" + n + "DressUp";
     const testsupport::PlayedStage run =
         testsupport::PlayStage(kE2e / ("washroom" + n) / "scripts/clean_up.json", decoration);
-    testsupport::StageExpectations expected{stage, decoration, {}, w.completions, {}, kHints};
+    testsupport::StageExpectations expected{stage, decoration, {}, w.completions, {}, w.hints.empty() ? kHints : w.hints};
     for (const Broadcast& b : w.tools) expected.tools.push_back(b.tool);
     for (const auto& [cls, count] : w.completions)
         if (kCuesPerReport.count(cls)) expected.cuesPerReport[cls] = kCuesPerReport.at(cls);

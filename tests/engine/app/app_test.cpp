@@ -81,8 +81,7 @@ TEST(ScriptedRun, TapsAButtonByItsHandlerAndWaitsForWhatItLogs) {
         {"dump": "@Canvas/Hello"},
         {"tap": "!Clicked=bye"},
         {"frames": 2},
-        {"dump": "ClickRecorder#1.next"},
-        {"dump": "@Canvas/Nowhere"}
+        {"dump": ["ClickRecorder#1.next", "@Canvas/Nowhere"]}
     ])"));
     EXPECT_EQ(r.status, 0) << r.All();
     auto scenes = r.Of("scene");
@@ -111,9 +110,13 @@ TEST(ScriptedRun, TapsAButtonByItsHandlerAndWaitsForWhatItLogs) {
     // The button's screen point: 400 canvas units left of the centre of a 1920 x 1080 screen.
     EXPECT_NEAR(dumps[0]["screen"][0].get<double>(), 560, 0.5);
     EXPECT_NEAR(dumps[0]["screen"][1].get<double>(), 540, 0.5);
+    ASSERT_TRUE(dumps[0].contains("screenRect"));
+    const double rect[4] = {460, 490, 660, 590};
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(dumps[0]["screenRect"][i].get<double>(), rect[i], 0.5) << i;
     EXPECT_EQ(dumps[1]["found"], true);
     EXPECT_EQ(dumps[1]["name"], "Hello") << "a field reference of an inactive component";
     EXPECT_EQ(dumps[2]["found"], false);
+    EXPECT_EQ(dumps[1]["frame"], dumps[2]["frame"]) << "a list of selectors is dumped in one frame";
     for (auto& rec : r.records) {
         EXPECT_TRUE(rec.contains("frame"));
         EXPECT_TRUE(rec.contains("t"));

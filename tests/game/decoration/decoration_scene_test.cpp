@@ -166,6 +166,35 @@ TEST_F(Decoration, TheStripShowsExactlyFiveItemsAndAMissingItemHasNoPicture) {
     EXPECT_FALSE(Active("Canvas/Mask"));
 }
 
+TEST_F(Decoration, TheOpenCategoryTabAndTheChosenItemCardAreMarked) {
+    auto chosen = [](const std::string& path) {
+        return Find(path)->GetComponent<eng::Image>()->color.r == 1.0f;  // others are tinted
+    };
+    auto only = [&](const std::string& strip, const std::string& marked) {
+        eng::GameObject* parent = Find(strip.substr(0, strip.size() - 1));
+        int count = 0;
+        for (int i = 0; i < parent->childCount(); ++i) {
+            const std::string path = strip + parent->child(i)->name;
+            if (chosen(path)) {
+                ++count;
+                EXPECT_EQ(path, marked);
+            }
+        }
+        EXPECT_EQ(count, marked.empty() ? 0 : 1) << strip;
+    };
+    OpenScene(kScene1);
+    only(kCategories, kCategories + "Background");
+    Tap(kCategories + "Tub");
+    only(kCategories, kCategories + "Tub");
+    only(kItems, "");  // the room shows its own tub, none of the five
+    Tap(Item(3));
+    only(kItems, Item(3));
+    Step(120);
+    Tap(kCategories + "Background");
+    Tap(kCategories + "Tub");
+    only(kItems, Item(3));  // reopened, the tab marks the card of the tub the room shows
+}
+
 TEST_F(Decoration, AnOrdinaryPartFadesOutInATenthAndInOverOneAndAHalfSeconds) {
     OpenScene(kScene1);
     Tap(kCategories + "Tub");

@@ -73,14 +73,11 @@ public:
         for (int f = 1; f <= 6; ++f) MoveTo(from + (to - from) * (f / 6.0f));
         Lift();
     }
-    // Picks up an instrument and holds its tip (30 right and 40 above its centre) on each spot in
-    // turn for `frames` frames; the dirt cleaner and the mop hang one unit below the finger.
-    void Wipe(const std::string& instrument, const std::vector<std::string>& spots, float below, int frames) {
+    // Picks up an instrument with the mouse and holds its tip on each spot in turn for `frames`
+    // frames; with the mouse a held cleaner's tip is under the pointer.
+    void Wipe(const std::string& instrument, const std::vector<std::string>& spots, int frames) {
         PressOn("Canvas/Scene1/" + instrument);
-        for (const std::string& spot : spots) {
-            const Vec3 at = Find("Canvas/Scene1/" + spot)->transform().position();
-            MoveTo(at - Vec3{30, 40, 0} + Vec3{0, below, 0}, frames);
-        }
+        for (const std::string& spot : spots) MoveTo(Find("Canvas/Scene1/" + spot)->transform().position(), frames);
         Lift();
     }
 
@@ -157,16 +154,16 @@ TEST_F(WashroomScene, TheFirstWashroomIsPlayedThroughWithTheRealControllersToIts
     // The wipe cleaners, each called in by the script when the one before has finished.
     StepSeconds(1.5);
     EXPECT_TRUE(Find("Canvas/Indications/Web")->activeSelf());
-    Wipe("WebCleaner", {"CobWeb1", "CobWeb2"}, 0, 100);
+    Wipe("WebCleaner", {"CobWeb1", "CobWeb2"}, 100);
     EXPECT_TRUE(gm->IsCobWebRemoved);
     StepSeconds(1.5);
-    Wipe("DirtCleaner", {"Dirt1", "Dirt2"}, -1, 100);
+    Wipe("DirtCleaner", {"Dirt1", "Dirt2"}, 100);
     EXPECT_TRUE(gm->IsDirtRemoved);
     StepSeconds(1.5);
-    Wipe("WaterCleaner", {"Puddle1"}, -1, 100);
+    Wipe("WaterCleaner", {"Puddle1"}, 100);
     EXPECT_TRUE(gm->IsWaterRemoved);
     StepSeconds(1.5);
-    Wipe("WallDirtCleaner", {"WallDirt1"}, 0, 50);
+    Wipe("WallDirtCleaner", {"WallDirt1"}, 50);
     EXPECT_TRUE(gm->IsWallDirtRemoved);
     EXPECT_EQ(EventArgs("GameManager.NewTool"),
               (std::vector<std::string>{"WebCleaner", "DirtCleaner", "WaterCleaner", "WallDirtCleaner"}));

@@ -170,11 +170,8 @@ public:
         game::GameManager::NewTool.Raise(NameOf(rig.kind));
         StepSeconds(1.5);
     }
-    // The pointer that puts the tip of this kind of cleaner on a world point.
-    static Vec3 PointerForTip(Kind kind, Vec3 tipAt) {
-        const float below = (kind == Kind::Dirt || kind == Kind::Water) ? -1.0f : 0.0f;
-        return tipAt - kTipOffset - Vec3{0, below, 0};
-    }
+    // The mouse pointer that puts the tip of a held cleaner on a world point: the tip itself.
+    static Vec3 PointerForTip(Kind, Vec3 tipAt) { return tipAt; }
     // Brings the cleaner in and picks it up.
     void Grab(const Rig& rig) {
         BringIn(rig);
@@ -267,22 +264,39 @@ TEST_F(WipeCleaners, CaughtWhileSlidingInTheIndicationStaysHiddenAndTheSlideNoLo
     ASSERT_EQ(Held(), rig.go);
     for (int f = 0; f < 30; ++f) DragTo(kFar);
     EXPECT_FALSE(Indication(Kind::Web)->activeSelf());
-    EXPECT_TRUE(Near(rig.go->transform().position(), kFar));
+    EXPECT_TRUE(Near(rig.go->child(0)->transform().position(), kFar));
 }
 
-TEST_F(WipeCleaners, FollowingTheFingerTheDirtCleanerAndMopHangOneUnitBelowItTheOthersAtIt) {
+TEST_F(WipeCleaners, AFingerKeepsTheToolInSightAndTheMouseHoldsItsTipUnderThePointer) {
+    // Under a finger the dirt cleaner and the mop hang one unit below it and the others are at it;
+    // with the mouse, which hides nothing, the tip is where the pointer is.
     struct Case {
         Kind kind;
         float below;
     };
-    for (const Case& c : std::vector<Case>{{Kind::Web, 0}, {Kind::Dirt, 1}, {Kind::WallDirt, 0}, {Kind::Water, 1}}) {
-        SCOPED_TRACE(NameOf(c.kind));
-        Rig rig = Make(c.kind, {kSpotA});
-        Grab(rig);
-        DragTo({100, 200, 0});
-        EXPECT_TRUE(Near(rig.go->transform().position(), {100, 200 - c.below, 0}));
-        EndCase(rig);
-    }
+    const Vec3 to{100, 200, 0};
+    for (bool finger : {true, false})
+        for (const Case& c : std::vector<Case>{{Kind::Web, 0}, {Kind::Dirt, 1}, {Kind::WallDirt, 0}, {Kind::Water, 1}}) {
+            SCOPED_TRACE(std::string(NameOf(c.kind)) + (finger ? " under a finger" : " with the mouse"));
+            Rig rig = Make(c.kind, {kSpotA});
+            BringIn(rig);
+            if (finger) {
+                input.TouchDown(0, Screen(rig.go->transform().position()));
+                Step();
+                ASSERT_EQ(Held(), rig.go);
+                input.TouchMove(0, Screen(to));
+                Step();
+                EXPECT_TRUE(Near(rig.go->transform().position(), to - Vec3{0, c.below, 0}));
+                input.TouchUp(0);
+                Step();
+            } else {
+                Press(rig.go);
+                ASSERT_EQ(Held(), rig.go);
+                for (int f = 0; f < 3; ++f) DragTo(to + Vec3{f * 10.0f, 0, 0});
+                EXPECT_TRUE(Near(rig.go->child(0)->transform().position(), to + Vec3{20, 0, 0}));
+            }
+            EndCase(rig);
+        }
 }
 
 TEST_F(WipeCleaners, ReleasedMidWipeTheSpotKeepsItsAlphaAndTheWipeGoesOnAtTheNextTouch) {
@@ -310,6 +324,7 @@ TEST_F(WipeCleaners, ReleasedMidWipeTheSpotKeepsItsAlphaAndTheWipeGoesOnAtTheNex
 // ---- fading ----
 
 TEST_F(WipeCleaners, ASpotFadesAtItsCleanersRateInItsCleanersColourAndGoesAtTwoTenths) {
+    // Dirt keeps its own colour as it fades: tinted black it would look dirtier while it goes.
     struct Case {
         Kind kind;
         eng::Color afterHalfASecond;
@@ -317,7 +332,7 @@ TEST_F(WipeCleaners, ASpotFadesAtItsCleanersRateInItsCleanersColourAndGoesAtTwoT
     };
     const std::vector<Case> cases = {
         {Kind::Web, {1, 1, 1, 0.75f}, 96},
-        {Kind::Dirt, {0, 0, 0, 0.75f}, 96},
+        {Kind::Dirt, {kSpotColour.r, kSpotColour.g, kSpotColour.b, 0.75f}, 96},
         {Kind::WallDirt, {kSpotColour.r, kSpotColour.g, kSpotColour.b, 0.5f}, 48},
         {Kind::Water, {1, 1, 1, 0.75f}, 96},
     };

@@ -2,7 +2,9 @@
 // and clean pictures from the progress, the pulse of the next washroom, the background drift, and
 // the rating prompt.
 #include <algorithm>
+#include <cmath>
 
+#include "engine/audio/audio_source.h"
 #include "engine/platform/preferences.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/button.h"
@@ -269,6 +271,43 @@ TEST_F(RatingPrompt, YesOpensTheStoreAndThePromptNeverOpensAgainAlsoInLaterRuns)
     OpenApp();
     ASSERT_TRUE(WaitForScene("MainMenu"));
     for (int visit = 1; visit <= 4; ++visit) EXPECT_FALSE(Opens()) << "later run, visit " << visit;
+}
+
+TEST_F(Selection, ATapOnALockedWashroomWobblesItsLockAndPlaysTheLockedCueWithoutAChange) {
+    GlobalValues::cleanablewashroom = 1;
+    Visit();
+    auto* scene = Find("Controller")->GetComponent<game::SelectionScene>();
+    eng::GameObject* lock = Find(Washroom(2) + "/Lock");
+    auto* button = lock->GetComponent<eng::Button>();
+    eng::ButtonBinding wobble;
+    wobble.target = Find("Controller");
+    wobble.component = "SelectionScene";
+    wobble.method = "OnLockedWashroom";
+    wobble.kind = eng::ArgKind::Object;
+    wobble.objectArg = lock;
+    button->onClick = {wobble};
+    button->interactable = true;
+    auto* cue = eng::World::Create("LockedCue")->AddComponent<eng::AudioSource>();
+    cue->clip = eng::AudioClip::Make(0.3f, "locked");
+    scene->lockedCue = cue;
+    EXPECT_TRUE(ContentProblems(*scene).empty()) << "a lock cover that only wobbles passes the checker";
+    trace.clear();
+
+    Tap(Washroom(2));
+    EXPECT_TRUE(cue->isPlaying());
+    float widest = 0;
+    for (int f = 0; f < 40; ++f) {
+        Step();
+        float z = lock->transform().localEulerAngles().z;
+        if (z > 180) z -= 360;
+        widest = std::max(widest, std::fabs(z));
+    }
+    EXPECT_GT(widest, 8.0f) << "the lock wobbles so a child sees it";
+    Step(30);
+    EXPECT_NEAR(std::fabs(std::remainder(lock->transform().localEulerAngles().z, 360.0f)), 0, 0.01f) << "and ends square";
+    Step(60);
+    EXPECT_TRUE(LoadStarts().empty()) << "no scene changes";
+    EXPECT_EQ(eng::SceneManager::activeSceneName(), "WashroomSelection");
 }
 
 TEST_F(Selection, TheContentCheckerFindsALockCoverThatWouldLetATapThrough) {
