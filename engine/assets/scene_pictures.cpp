@@ -60,9 +60,12 @@ bool ScenePictures::WaitForDecodes() {
         return std::any_of(m_started.begin(), m_started.end(),
                            [](const std::string& p) { return PictureDecodes::Started(p) && !PictureDecodes::Finished(p); });
     };
-    // A frame of the loading screen waits at most a few milliseconds; a load at once keeps asking.
-    if (running()) PictureDecodes::WaitForOne(std::chrono::milliseconds(4));
-    m_decoded = !running();
+    // The build waits here for every decode it started, in one step. The decodes run in parallel
+    // from the moment the file was read, so this costs no more wall time than waiting a little each
+    // frame would; and how many frames a load takes then depends on the scene alone, never on how
+    // fast this machine's threads were, so a run replays frame for frame, drawn or not.
+    while (running()) PictureDecodes::WaitForOne(std::chrono::milliseconds(50));
+    m_decoded = true;
     return m_decoded;
 }
 
