@@ -60,9 +60,6 @@ public:
 
     // Read by the drawing back end when it first uploads the picture; set it before that.
     FilterMode filterMode = FilterMode::Bilinear;
-    // The picture's pixels are read or painted after it has been uploaded (the colouring area's
-    // pictures), so they must stay in main memory.
-    bool keepPixels = false;
 
     int width() const { return m_width; }
     int height() const { return m_height; }

@@ -100,7 +100,7 @@ std::shared_ptr<eng::Picture> TextureListNew::LoadFillPicture(int32_t n, int wid
     picture->Apply();
     picture->assetPath = std::to_string(n);
     picture->filterMode = eng::FilterMode::Point;
-    picture->keepPixels = true;
+    picture->KeepReadable();
     return picture;
 }
 
@@ -112,7 +112,7 @@ void TextureListNew::OnStart() {
     if (colourPicture) {
         // The answer key is read cell by cell while the puzzle is built, and drawn as sharp cells.
         colourPicture->filterMode = eng::FilterMode::Point;
-        colourPicture->keepPixels = true;
+        colourPicture->KeepReadable();
         auto fill = LoadFillPicture(n, colourPicture->width(), colourPicture->height());
         const eng::Rect whole{0, 0, static_cast<float>(fill->width()), static_cast<float>(fill->height())};
         if (GreyImage) GreyImage->sprite = eng::Sprite::Create(fill, whole, {0.5f, 0.5f}, 1);
