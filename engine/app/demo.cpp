@@ -186,6 +186,13 @@ Json PlayedScript(const DemoPart& part, std::string& error) {
         if (error.empty()) error = part.script.string() + ": a script is a JSON array of steps";
         return Json();
     }
+    if (part.skip > steps.size()) {
+        error = part.script.string() + ": the part leaves out more steps than the script has";
+        return Json();
+    }
+    Json own = std::move(steps);
+    steps = part.before;
+    for (size_t i = part.skip; i < own.size(); ++i) steps.push_back(std::move(own[i]));
     for (Json& step : steps)
         if (step.is_object() && step.contains("screenshot")) step = Json{{"frames", 1}};
     if (!part.end.is_null()) steps.push_back({{"until", part.end}, {"timeout", part.endTimeout}});
@@ -291,6 +298,14 @@ bool LoadDemoPlan(const fs::path& file, DemoPlan& plan, std::string& error) {
         if (!p.contains("script") || !p["script"].is_string()) return bad(at + "\"script\" is missing");
         part.script = base / p["script"].get<std::string>();
         if (!fs::is_regular_file(part.script)) return bad(at + "there is no script " + part.script.string());
+        if (p.contains("before")) {
+            if (!p["before"].is_array()) return bad(at + "\"before\" is an array of script steps");
+            part.before = p["before"];
+        }
+        if (p.contains("skip")) {
+            if (!p["skip"].is_number_unsigned()) return bad(at + "\"skip\" is a number of steps");
+            part.skip = p["skip"].get<size_t>();
+        }
         if (p.contains("scene")) {
             if (!p["scene"].is_string()) return bad(at + "\"scene\" takes a scene name");
             part.scene = p["scene"];

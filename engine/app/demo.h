@@ -24,6 +24,10 @@ struct DemoPart {
     // The trace record that ends the part once its script is done; null: the script's end.
     Json end;
     double endTimeout = 5;
+    // The way in, when the part enters its scene otherwise than its script does: these steps are
+    // played first, and the script's own first `skip` steps are left out.
+    Json before = Json::array();
+    size_t skip = 0;
 };
 
 struct DemoPlan {
