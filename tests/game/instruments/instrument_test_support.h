@@ -3,6 +3,8 @@
 // one world unit per screen pixel (so reach boundaries and the bin's screen place read in exact
 // numbers), the run-long sound controller with the instruments' loops, the indication registry,
 // and helpers to press, drag and release at world points through the scripted pointer.
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -236,6 +238,14 @@ public:
         for (auto& p : problems)
             if (p.find(part) != std::string::npos) return true;
         return false;
+    }
+    // The content check of a case: no problem when `expected` is empty, else one that mentions it.
+    static void ExpectProblem(const std::vector<std::string>& problems, const std::string& expected) {
+        if (expected.empty()) {
+            EXPECT_TRUE(problems.empty()) << problems.front();
+        } else {
+            EXPECT_TRUE(Mentions(problems, expected)) << (problems.empty() ? "none" : problems.front());
+        }
     }
     static GameObject* Held() { return game::InputHandler::SelectedReference->Get(); }
 

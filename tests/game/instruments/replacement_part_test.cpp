@@ -205,11 +205,7 @@ TEST_F(ReplacementParts, TheRequirementsNameWhatAPiecesContentLacks) {
             game::ReplacementPart* piece = Make(f.part);
             if (c.spoil) c.spoil(*piece);
             std::vector<std::string> problems = Problems(*piece);
-            if (c.problem.empty()) {
-                EXPECT_TRUE(problems.empty()) << problems.front();
-            } else {
-                EXPECT_TRUE(Mentions(problems, c.problem)) << (problems.empty() ? "none" : problems.front());
-            }
+            ExpectProblem(problems, c.problem);
             piece->gameObject().SetActive(false);
         }
     }

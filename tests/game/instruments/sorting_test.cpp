@@ -609,11 +609,7 @@ TEST_F(Sorting, TheRequirementsNameWhatThePiecesContentLacks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> problems = Problems(*c.make());
-        if (c.problem.empty()) {
-            EXPECT_TRUE(problems.empty()) << problems.front();
-        } else {
-            EXPECT_TRUE(Mentions(problems, c.problem)) << (problems.empty() ? "none" : problems.front());
-        }
+        ExpectProblem(problems, c.problem);
     }
 }
 

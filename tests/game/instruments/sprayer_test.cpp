@@ -387,11 +387,7 @@ TEST_F(Sprayers, TheRequirementsNameWhatASprayersContentLacks) {
             Step();
         }
         std::vector<std::string> problems = Problems(*rig.instrument);
-        if (c.problem.empty()) {
-            EXPECT_TRUE(problems.empty()) << problems.front();
-        } else {
-            EXPECT_TRUE(Mentions(problems, c.problem)) << (problems.empty() ? "none" : problems.front());
-        }
+        ExpectProblem(problems, c.problem);
         EndCase(rig);
     }
 }

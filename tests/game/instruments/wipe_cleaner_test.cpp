@@ -758,11 +758,7 @@ TEST_F(WipeCleaners, TheRequirementsNameWhatACleanersContentLacks) {
             Step();
         }
         std::vector<std::string> problems = Problems(*rig.cleaner);
-        if (c.problem.empty()) {
-            EXPECT_TRUE(problems.empty()) << problems.front();
-        } else {
-            EXPECT_TRUE(Mentions(problems, c.problem)) << (problems.empty() ? "none" : problems.front());
-        }
+        ExpectProblem(problems, c.problem);
         EndCase(rig);
     }
 }
