@@ -77,12 +77,15 @@ Json Wait(double seconds) { return {{"wait", seconds}}; }
 
 Json SceneLoaded(const std::string& scene) { return {{"type", "scene"}, {"name", scene}, {"event", "loaded"}}; }
 
-// The rating prompt shows on the second visit to washroom selection; yes sets "Rated".
+// The rating prompt shows on the second visit to washroom selection; yes, past the grown-up gate,
+// sets "Rated".
 Json RatingScript() {
     return Json::array({Until(SceneLoaded("MainMenu"), 5), Wait(1.3), Tap("!OnPlay"),
                         Until(SceneLoaded("WashroomSelection"), 5), Wait(1), Json{{"key", "Escape"}},
                         Until(SceneLoaded("MainMenu"), 5), Wait(1.3), Tap("!OnPlay"),
                         Until(SceneLoaded("WashroomSelection"), 5), Wait(2.5), Tap("!YesGoingToRate"),
+                        Until({{"type", "log"}, {"text", "ParentalGate: opened for the store page"}}, 1),
+                        Tap("ParentalGate.answer[0]"), Tap("ParentalGate.answer[1]"), Tap("ParentalGate.answer[2]"),
                         Until({{"type", "pref"}, {"key", "Rated"}, {"value", 1}}, 2), Wait(0.3)});
 }
 
