@@ -31,6 +31,9 @@ bool FolderGallery::Store(const std::string& album, const std::string& name, std
         LogError("Gallery: cannot make the album folder " + folder.string() + ": " + ec.message());
         return false;
     }
+    // A save killed between writing its picture and naming it leaves the temporary file; those of
+    // writers that no longer run go before the next save.
+    RemoveStaleTemporaryFiles(folder);
     std::string error;
     auto temp = WriteTemporaryFile(folder, name, png, &error);
     if (!temp) {

@@ -1,6 +1,7 @@
 #pragma once
 // The gallery as a folder of PNG files: <root>/<album>/<name>. A picture is never overwritten:
-// when the name is taken it is stored as "name (2).png", "name (3).png" and so on.
+// when the name is taken it is stored as "name (2).png", "name (3).png" and so on. Temporary files
+// that killed saves left in an album are removed at its next save.
 #include <filesystem>
 #include <optional>
 

@@ -101,6 +101,20 @@ TEST(FolderGallery, NeverOverwritesAndNumbersTheNewName) {
     EXPECT_EQ(trace.records[2]["file"], "picture (3).png");
 }
 
+TEST(FolderGallery, ASaveRemovesTemporaryFilesThatEndedWritersLeftInTheAlbum) {
+    test::TempDir dir;
+    const auto album = dir / "Album";
+    std::filesystem::create_directories(album);
+    const std::string dead = test::TemporaryName("old.png", test::EndedProcess(), 1);
+    const std::string live = test::TemporaryName("now.png", ::getpid(), 2);
+    test::WriteText(album / dead, "half");
+    test::WriteText(album / live, "being written");
+    test::WriteText(album / "old.png", "kept");
+    eng::FolderGallery gallery(dir.path());
+    ASSERT_TRUE(gallery.SaveImage("Album", "new.png", SomePng(4)));
+    EXPECT_EQ(test::FileNames(album), (std::vector<std::string>{live, "new.png", "old.png"}));
+}
+
 TEST(FolderGallery, NumberedNamesGoBeforeTheExtension) {
     const std::pair<const char*, const char*> cases[] = {
         {"a.png", "a (4).png"},
