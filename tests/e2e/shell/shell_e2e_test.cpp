@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -332,6 +333,40 @@ TEST(Menu3D, EachWashroomButtonChoosesItsWashroomAndAsksForThe3DScene) {
         EXPECT_EQ(run.Sounds("ClickSound", "play").size(), 2u) << "the type icon and the washroom";
         ExpectChangeAskedFor(run, "3D Scene");
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The grown-up gate
+
+TEST(ParentalGate, NothingLeavesTheGameUntilAGrownUpTapsTheNumbersInOrder) {
+    const PlayedRun run = Play("gate.json");
+    ASSERT_EQ(run.status, 0) << run.Trace();
+    // The rate button opened the gate instead of the store page: three numbers in words, the keys
+    // to tap among the nine.
+    const auto gate = run.Dumps("ParentalGate");
+    ASSERT_EQ(gate.size(), 3u) << run.Trace();
+    EXPECT_EQ(gate[0]["found"], true);
+    const std::string question = run.Dumps("ParentalGate.question").at(0)["text"];
+    EXPECT_TRUE(question.starts_with("Tap ")) << question;
+    EXPECT_EQ(std::count(question.begin(), question.end(), ','), 2) << question;
+    EXPECT_EQ(run.Dumps("ParentalGate.answer[0]").at(0)["found"], true);
+    // Closing refuses, and so does a wrong number; neither opens anything, and the play button
+    // tapped behind the open gate did nothing.
+    EXPECT_EQ(gate[1]["found"], false) << "a closed gate is gone";
+    EXPECT_EQ(run.Logs("info", "ParentalGate: refused for the store page").size(), 2u) << run.Trace();
+    EXPECT_TRUE(run.SceneRecords("WashroomSelection").empty()) << run.Trace();
+    // The like button's gate was passed: its marks lit one by one, and then, only then, its link opened.
+    // Two numbers tapped: the first mark is lit (sun yellow, little blue), the last not yet (mist).
+    EXPECT_LT(run.Dumps("ParentalGate.progress[0]").at(0)["color"][2].get<float>(), 0.5f);
+    EXPECT_GT(run.Dumps("ParentalGate.progress[2]").at(0)["color"][2].get<float>(), 0.9f);
+    const auto links = run.Of("link");
+    ASSERT_EQ(links.size(), 1u) << run.Trace();
+    EXPECT_EQ(links[0]["url"], ReadJson(kSourceContent / "settings.json")["socialWebLink"]);
+    const auto passed = run.Logs("info", "ParentalGate: passed for the social page");
+    ASSERT_EQ(passed.size(), 1u);
+    EXPECT_GE(links[0]["frame"].get<int>(), passed[0]["frame"].get<int>());
+    EXPECT_EQ(gate[2]["found"], false) << "a passed gate is gone";
+    EXPECT_EQ(run.Logs("info", "ParentalGate: opened for").size(), 3u);
 }
 
 }  // namespace
