@@ -1,6 +1,6 @@
 // The real game, played headless at 1920 x 1080 by the program itself (the same RunApp and command
-// line as `washroom --headless`), from the start through the main menu and washroom selection into a
-// scene, through the end-to-end script of that scene and on into the scene it leads to.
+// line as `washroom --headless`), through the end-to-end script of a scene and on into the scene it
+// leads to.
 //
 // Each frame ends with glFinish (here only, so the time of a frame includes its drawing) and is
 // timed from the end of the one before. Frames of play are every frame outside a scene change's
@@ -12,10 +12,10 @@
 //   loadWorst  the slowest loading frame
 //   peakMB     the process's peak resident memory while the game ran with drawing
 //   texMB, pixMB  the GPU textures and the pictures' pixels in main memory at that peak
-//   speed      game seconds per wall second of the same play without drawing (should reach 200)
+//   speed      game seconds per wall second of the same play run with --no-draw (should reach 200)
 //
-// Another scene joins by a row in kPlays: its name, the end-to-end script that plays it and the
-// scene that script ends in.
+// Another scene joins by a row in kPlays. WR_BENCH_FRAMES=1 prints every frame's multiple of the
+// reference to stderr with the scene it showed, so a slow frame can be found.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -28,6 +28,9 @@
 #include <vector>
 
 #include "engine/app/app.h"
+#include "engine/core/component.h"
+#include "engine/core/registry.h"
+#include "engine/core/scene.h"
 #include "engine/core/frame_loop.h"
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
@@ -38,6 +41,7 @@
 #include "engine/render/gl/gl_window.h"
 #include "engine/render/picture.h"
 #include "engine/render/renderer.h"
+#include "game/shell/global_values.h"
 #include "reference_frame.h"
 
 namespace {
@@ -46,13 +50,40 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using eng::Json;
 
+// The first scene of plays that start in washroom selection with every washroom open, as after a
+// player has cleaned them all.
+constexpr const char* kAllOpen = "AllWashroomsOpen";
+
+class AllWashroomsOpen : public eng::Component {
+public:
+    void OnStart() override {
+        game::GlobalValues::allWashroomCleaned = true;
+        eng::SceneManager::LoadScene("WashroomSelection");
+    }
+};
+const bool kAllOpenRegistered = [] {
+    eng::Registry::Declare<AllWashroomsOpen>(kAllOpen);
+    return true;
+}();
+
 struct Play {
     const char* scene;   // the scene measured
-    const char* script;  // under the source tree; it starts in washroom selection
-    const char* next;    // where the script's play leads
+    const char* start;   // --scene of the run (kAllOpen: washroom selection, all open), or nullptr for the game's own start
+    bool viaSelection;   // the script starts in washroom selection, reached from the main menu by Play
+    const char* script;  // under the source tree
+    const char* next;    // where the script's play leads, or nullptr when it ends where it is
 };
 const Play kPlays[] = {
-    {"Washroom1CleanUp", "tests/e2e/washroom1/scripts/clean_up.json", "Washroom1DressUp"},
+    {"Washroom1CleanUp", nullptr, true, "tests/e2e/washroom1/scripts/clean_up.json", "Washroom1DressUp"},
+    {"Washroom2CleanUp", kAllOpen, false, "tests/e2e/washroom2/scripts/clean_up.json", "Washroom2DressUp"},
+    {"Washroom3CleanUp", kAllOpen, false, "tests/e2e/washroom3/scripts/clean_up.json", "Washroom3DressUp"},
+    {"Washroom4CleanUp", kAllOpen, false, "tests/e2e/washroom4/scripts/clean_up.json", "Washroom4DressUp"},
+    {"Washroom5CleanUp", kAllOpen, false, "tests/e2e/washroom5/scripts/clean_up.json", "Washroom5DressUp"},
+    {"Washroom6CleanUp", kAllOpen, false, "tests/e2e/washroom6/scripts/clean_up.json", "Washroom6DressUp"},
+    {"Washroom7CleanUp", kAllOpen, false, "tests/e2e/washroom7/scripts/clean_up.json", "Washroom7DressUp"},
+    {"Washroom8CleanUp", kAllOpen, false, "tests/e2e/washroom8/scripts/clean_up.json", "Washroom8DressUp"},
+    {"Pixelart", "Washroom1DressUp", false, "tests/e2e/colouring/scripts/colour_duck.json", nullptr},
+    {"3D Scene", nullptr, false, "tests/e2e/mode3d/scripts/washroom3d_1.json", nullptr},
 };
 
 long StatusKb(const char* field) {
@@ -99,20 +130,29 @@ double ReferenceFrameMs() {
     return Median(ms);
 }
 
-// The script of a play: from the main menu to washroom selection, the scene's own script, then on
-// until the next scene has shown for two seconds.
+// The script of a play: from the main menu to washroom selection when it starts there, the scene's
+// own script without its screenshots (a run without drawing has none to take), then on until the
+// next scene has shown for two seconds.
 fs::path WriteScript(const Play& play, const fs::path& dir) {
     std::ifstream in(fs::path(WR_SOURCE_DIR) / play.script);
     Json steps = Json::parse(in, nullptr, false);
     if (!steps.is_array()) return {};
-    Json all = Json::array({
-        {{"until", {{"type", "scene"}, {"name", "MainMenu"}, {"event", "loaded"}}}, {"timeout", 10}},
-        {{"wait", 1.3}},
-        {{"tap", "!OnPlay"}},
-    });
-    for (auto& s : steps) all.push_back(s);
-    all.push_back({{"until", {{"type", "scene"}, {"name", play.next}, {"event", "loaded"}}}, {"timeout", 60}});
+    Json all = Json::array();
+    if (play.viaSelection) {
+        all.push_back({{"until", {{"type", "scene"}, {"name", "MainMenu"}, {"event", "loaded"}}}, {"timeout", 10}});
+        all.push_back({{"wait", 1.3}});
+        all.push_back({{"tap", "!OnPlay"}});
+    }
+    for (auto& s : steps)
+        if (!s.contains("screenshot")) all.push_back(s);
+    if (play.next)
+        all.push_back({{"until", {{"type", "scene"}, {"name", play.next}, {"event", "loaded"}}}, {"timeout", 60}});
     all.push_back({{"wait", 2}});
+    if (play.start == kAllOpen) {
+        fs::create_directories(dir / "content/scenes");
+        std::ofstream(dir / "content/scenes" / (std::string(kAllOpen) + ".json"))
+            << Json{{"objects", Json::array({{{"name", kAllOpen}, {"components", Json::array({{{"type", kAllOpen}}})}}})}}.dump();
+    }
     const fs::path file = dir / (std::string(play.scene) + ".json");
     std::ofstream(file) << all.dump(1);
     return file;
@@ -121,6 +161,7 @@ fs::path WriteScript(const Play& play, const fs::path& dir) {
 struct Frame {
     double ms = 0;
     bool loading = false;
+    std::string scene;  // the scene shown (the one loaded last)
 };
 
 struct PlayResult {
@@ -131,30 +172,36 @@ struct PlayResult {
     double textureMb = 0, pixelMb = 0;
 };
 
-// Plays the script through RunApp; with `draw` false the renderer is taken out after the first
-// frame, so what follows is the game's logic alone.
-PlayResult PlayOnce(const fs::path& script, const fs::path& dataDir, bool draw) {
+// Plays the script through RunApp, with drawing or with --no-draw (the game's logic alone).
+PlayResult PlayOnce(const Play& play, const fs::path& script, const fs::path& dataDir, bool draw) {
     PlayResult r;
-    int loads = 0;  // scene loads under way
-    const int sink = eng::Trace::AddSink([&loads](const Json& record) {
+    int loads = 0;            // scene loads under way
+    bool loadStarted = false;  // in this frame (a direct load starts and ends in the same frame)
+    std::string shown;
+    const int sink = eng::Trace::AddSink([&loads, &loadStarted, &shown](const Json& record) {
         if (record.value("type", "") != "scene") return;
         const std::string event = record.value("event", "");
-        if (event == "load_start") ++loads;
-        if (event == "loaded") loads = std::max(0, loads - 1);
+        if (event == "load_start") {
+            ++loads;
+            loadStarted = true;
+        }
+        if (event == "loaded") {
+            loads = std::max(0, loads - 1);
+            shown = record.value("name", "");
+        }
     });
     bool loadingThisFrame = false;
     Clock::time_point last = Clock::now();
     const Clock::time_point start = last;
-    eng::NullRenderBackend none;
     long frames = 0;
     // The last phase of every frame: its time is taken once the GPU is done with it.
     eng::FrameLoop::SetHook(eng::Phase::SceneSwitch, [&] {
         ++frames;
-        if (!draw && frames == 1) eng::Renderer::Install(&none);
-        const bool loadingNow = loads > 0 || loadingThisFrame;
+        const bool loadingNow = loads > 0 || loadingThisFrame || loadStarted;
+        loadStarted = false;
         if (draw) eng::gl::Finish();
         const Clock::time_point now = Clock::now();
-        r.frames.push_back({std::chrono::duration<double, std::milli>(now - last).count(), loadingNow});
+        r.frames.push_back({std::chrono::duration<double, std::milli>(now - last).count(), loadingNow, shown});
         last = now;
         loadingThisFrame = loads > 0;
         if (draw) {
@@ -169,8 +216,11 @@ PlayResult PlayOnce(const fs::path& script, const fs::path& dataDir, bool draw) 
     });
     eng::GameDescription game;
     ResetPeakMemory();
-    r.status = eng::RunApp({"--headless", "--size", "1920x1080", "--data-dir", dataDir.string(), "--script", script.string()},
-                           game);
+    std::vector<std::string> args = {draw ? "--headless" : "--no-draw", "--size", "1920x1080", "--data-dir",
+                                     dataDir.string(), "--script", script.string()};
+    if (play.start) args.insert(args.end(), {"--scene", play.start});
+    if (play.start == kAllOpen) args.insert(args.end(), {"--content-dir", (dataDir.parent_path() / "content").string()});
+    r.status = eng::RunApp(args, game);
     r.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     r.gameSeconds = static_cast<double>(frames) / 60;
     r.peakKb = std::max(r.peakKb, StatusKb("VmHWM"));
@@ -188,28 +238,34 @@ void BM_Game(benchmark::State& state, const Play& play) {
     const fs::path script = WriteScript(play, dir);
     for (auto _ : state) {
         const double before = ReferenceFrameMs();
-        PlayResult drawn = PlayOnce(script, dir / "drawn", true);
+        PlayResult drawn = PlayOnce(play, script, dir / "drawn", true);
         const double after = ReferenceFrameMs();
-        PlayResult logic = PlayOnce(script, dir / "logic", false);
+        PlayResult logic = PlayOnce(play, script, dir / "logic", false);
         if (script.empty() || drawn.status != 0 || logic.status != 0 || before <= 0 || after <= 0) {
             state.SkipWithError("the play did not finish (see the script and the log)");
             break;
         }
         const double reference = (before + after) / 2;
-        std::vector<double> play, load;
-        for (const Frame& f : drawn.frames) (f.loading ? load : play).push_back(f.ms);
+        std::vector<double> played, load;
+        const Frame* worst = nullptr;
+        for (const Frame& f : drawn.frames) {
+            (f.loading ? load : played).push_back(f.ms);
+            if (!f.loading && (!worst || f.ms > worst->ms)) worst = &f;
+        }
         state.counters["refMs"] = reference;
-        state.counters["worst"] = play.empty() ? 0 : *std::max_element(play.begin(), play.end()) / reference;
-        state.counters["median"] = Median(play) / reference;
+        state.counters["worst"] = worst ? worst->ms / reference : 0;
+        state.counters["median"] = Median(played) / reference;
         state.counters["loadWorst"] = load.empty() ? 0 : *std::max_element(load.begin(), load.end()) / reference;
-        state.counters["frames"] = static_cast<double>(play.size());
+        state.counters["frames"] = static_cast<double>(played.size());
         state.counters["peakMB"] = static_cast<double>(drawn.peakKb) / 1024;
         state.counters["texMB"] = drawn.textureMb;
         state.counters["pixMB"] = drawn.pixelMb;
         state.counters["speed"] = logic.gameSeconds / logic.wallSeconds;
+        if (worst) state.SetLabel("worst in " + (worst->scene.empty() ? std::string("the first scene") : worst->scene));
         if (std::getenv("WR_BENCH_FRAMES")) {
             for (size_t i = 0; i < drawn.frames.size(); ++i)
-                std::fprintf(stderr, "%zu %.2f %s\n", i, drawn.frames[i].ms / reference, drawn.frames[i].loading ? "load" : "");
+                std::fprintf(stderr, "%s %zu %.2f %s %s\n", play.scene, i, drawn.frames[i].ms / reference,
+                             drawn.frames[i].scene.c_str(), drawn.frames[i].loading ? "load" : "");
         }
     }
     fs::remove_all(dir);

@@ -47,7 +47,8 @@ protected:
 
 class WebShareSheet : public ShareSheet {
 protected:
-    bool Offer(const std::string& filePath, const std::string& subject, const std::string& text) override {
+    bool Offer(const std::string& filePath, const std::string& subject, const std::string& text,
+               std::string& /*keptPath: the file itself*/) override {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(filePath, ec)) {
             LogError("Share: there is no file " + filePath + " to share");
@@ -61,6 +62,11 @@ protected:
 class WebLinkOpener : public LinkOpener {
 protected:
     bool Launch(const std::string& url) override {
+        // The page's files are no folder the player can open; links open in a new tab.
+        if (url.starts_with("file:")) {
+            LogError("Links: a page cannot open a folder of its own storage (" + url + ")");
+            return false;
+        }
         wr_open_link(url.c_str());
         return true;
     }

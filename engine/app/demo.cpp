@@ -178,26 +178,39 @@ private:
     int m_pictures = 0;
 };
 
+// Appends a leg's steps: its way in, then its script from step `skip` on.
+bool AppendLeg(const fs::path& script, const Json& before, size_t skip, Json& steps, std::string& error) {
+    for (const Json& step : before) steps.push_back(step);
+    if (script.empty()) return true;
+    Json own = ReadJsonFile(script, error);
+    if (!own.is_array()) {
+        if (error.empty()) error = script.string() + ": a script is a JSON array of steps";
+        return false;
+    }
+    if (skip > own.size()) {
+        error = script.string() + ": the part leaves out more steps than the script has";
+        return false;
+    }
+    for (size_t i = skip; i < own.size(); ++i) steps.push_back(std::move(own[i]));
+    return true;
+}
+
+}  // namespace
+
 // The part's script as it is played: its own screenshot steps give way to the demo's pictures
 // (each keeps its frame, so the timing is the script's), and the end record is waited for last.
-Json PlayedScript(const DemoPart& part, std::string& error) {
-    Json steps = ReadJsonFile(part.script, error);
-    if (!steps.is_array()) {
-        if (error.empty()) error = part.script.string() + ": a script is a JSON array of steps";
-        return Json();
-    }
-    if (part.skip > steps.size()) {
-        error = part.script.string() + ": the part leaves out more steps than the script has";
-        return Json();
-    }
-    Json own = std::move(steps);
-    steps = part.before;
-    for (size_t i = part.skip; i < own.size(); ++i) steps.push_back(std::move(own[i]));
+Json DemoPartScript(const DemoPart& part, std::string& error) {
+    Json steps = Json::array();
+    if (!AppendLeg(part.script, part.before, part.skip, steps, error)) return Json();
+    for (const DemoLeg& leg : part.then)
+        if (!AppendLeg(leg.script, leg.before, leg.skip, steps, error)) return Json();
     for (Json& step : steps)
         if (step.is_object() && step.contains("screenshot")) step = Json{{"frames", 1}};
     if (!part.end.is_null()) steps.push_back({{"until", part.end}, {"timeout", part.endTimeout}});
     return steps;
 }
+
+namespace {
 
 DemoPartResult PlayPart(const DemoPlan& plan, const DemoSettings& settings, size_t index, const GameDescription& game) {
     const DemoPart& part = plan.parts[index];
@@ -210,7 +223,7 @@ DemoPartResult PlayPart(const DemoPlan& plan, const DemoSettings& settings, size
         result.error = "cannot make a temporary folder";
         return result;
     }
-    Json steps = PlayedScript(part, result.error);
+    Json steps = DemoPartScript(part, result.error);
     if (steps.is_null()) return result;
     const fs::path script = folder.path() / "script.json";
     std::ofstream(script) << steps.dump(1);
@@ -264,6 +277,34 @@ bool DemoReport::AllEnded() const {
     return !parts.empty() && std::all_of(parts.begin(), parts.end(), [](const DemoPartResult& p) { return p.ended; });
 }
 
+namespace {
+
+// A part's or a leg's "script", "before" and "skip"; false with the reason (after `at`) when one
+// is malformed. No "script" leaves `script` empty.
+bool ReadLeg(const Json& j, const fs::path& base, fs::path& script, Json& before, size_t& skip, const std::string& at,
+             std::string& error) {
+    auto fail = [&](const std::string& why) {
+        error = at + why;
+        return false;
+    };
+    if (j.contains("script")) {
+        if (!j["script"].is_string()) return fail("\"script\" takes a file name");
+        script = base / j["script"].get<std::string>();
+        if (!fs::is_regular_file(script)) return fail("there is no script " + script.string());
+    }
+    if (j.contains("before")) {
+        if (!j["before"].is_array()) return fail("\"before\" is an array of script steps");
+        before = j["before"];
+    }
+    if (j.contains("skip")) {
+        if (!j["skip"].is_number_unsigned()) return fail("\"skip\" is a number of steps");
+        skip = j["skip"].get<size_t>();
+    }
+    return true;
+}
+
+}  // namespace
+
 bool LoadDemoPlan(const fs::path& file, DemoPlan& plan, std::string& error) {
     plan = DemoPlan{};
     Json j = ReadJsonFile(file, error);
@@ -295,16 +336,19 @@ bool LoadDemoPlan(const fs::path& file, DemoPlan& plan, std::string& error) {
         if (!p.contains("name") || !p["name"].is_string() || p["name"].get<std::string>().empty())
             return bad(at + "\"name\" is missing");
         part.name = p["name"];
-        if (!p.contains("script") || !p["script"].is_string()) return bad(at + "\"script\" is missing");
-        part.script = base / p["script"].get<std::string>();
-        if (!fs::is_regular_file(part.script)) return bad(at + "there is no script " + part.script.string());
-        if (p.contains("before")) {
-            if (!p["before"].is_array()) return bad(at + "\"before\" is an array of script steps");
-            part.before = p["before"];
-        }
-        if (p.contains("skip")) {
-            if (!p["skip"].is_number_unsigned()) return bad(at + "\"skip\" is a number of steps");
-            part.skip = p["skip"].get<size_t>();
+        if (!p.contains("script")) return bad(at + "\"script\" is missing");
+        if (!ReadLeg(p, base, part.script, part.before, part.skip, at, error)) return bad(error);
+        if (p.contains("then")) {
+            if (!p["then"].is_array()) return bad(at + "\"then\" is an array of scripts to play on");
+            for (size_t k = 0; k < p["then"].size(); ++k) {
+                const Json& l = p["then"][k];
+                const std::string lat = at + "then " + std::to_string(k) + ": ";
+                if (!l.is_object() || (!l.contains("script") && !l.contains("before")))
+                    return bad(lat + "each of \"then\" is an object with a \"script\" or \"before\" steps");
+                DemoLeg leg;
+                if (!ReadLeg(l, base, leg.script, leg.before, leg.skip, lat, error)) return bad(error);
+                part.then.push_back(std::move(leg));
+            }
         }
         if (p.contains("scene")) {
             if (!p["scene"].is_string()) return bad(at + "\"scene\" takes a scene name");

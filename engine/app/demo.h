@@ -14,6 +14,15 @@
 
 namespace eng {
 
+// A script played on in the same run after a part's own (a washroom after the one before it),
+// entered by its `before` steps with its own first `skip` steps left out; without a script, only
+// the `before` steps.
+struct DemoLeg {
+    std::filesystem::path script;
+    Json before = Json::array();
+    size_t skip = 0;
+};
+
 struct DemoPart {
     std::string name;
     std::filesystem::path script;
@@ -28,6 +37,8 @@ struct DemoPart {
     // played first, and the script's own first `skip` steps are left out.
     Json before = Json::array();
     size_t skip = 0;
+    // Played after the script in the same run, in order, before the end record is waited for.
+    std::vector<DemoLeg> then;
 };
 
 struct DemoPlan {
@@ -75,6 +86,11 @@ struct DemoReport {
     std::vector<DemoPartResult> parts;
     bool AllEnded() const;
 };
+
+// The steps a part's run plays: its legs joined, the scripts' own screenshot steps each replaced by
+// one frame, and the `until` for the end record last. Null, with the reason, when a script cannot
+// be read or a leg leaves out more steps than its script has.
+Json DemoPartScript(const DemoPart& part, std::string& error);
 
 // Plays every part in order, printing a line per scene left and a table at the end.
 DemoReport PlayDemo(const DemoPlan& plan, const DemoSettings& settings, const GameDescription& game);

@@ -37,23 +37,28 @@ public:
     }
 
     // A build decodes the scene's pictures (side by side, begun when the file was read), then
-    // makes its objects a slice at a time, then uploads the pictures they hold a slice at a time.
+    // makes its objects a slice at a time and resolves their references, then decodes what its
+    // components load when they start, then uploads the pictures they hold a slice at a time.
     float Step() override {
         if (Done()) return 1.0f;
         if (!m_pictures.WaitForDecodes()) return Progress();
-        if (!m_reader->Done()) {
-            try {
-                for (int i = 0; i < m_perStep && !m_reader->Done(); ++i) m_reader->BuildNext();
-            } catch (const std::exception& e) {
-                Fail(e.what());
+        try {
+            for (int i = 0; i < m_perStep && !m_reader->Done(); ++i) m_reader->BuildNext();
+            if (m_reader->Done() && !m_resolved) {
+                m_resolved = true;
+                m_readerWarnings = m_reader->Finish();
+                m_pictures.StartLoadedAtStart(*m_scene);
+                m_pictures.WaitForDecodes();
             }
+        } catch (const std::exception& e) {
+            Fail(e.what());
         }
         // Uploading starts in the step that makes the last objects.
-        if (!m_failed && m_reader->Done()) m_uploaded = m_pictures.UploadSome(*m_scene, kUploadPixelsPerStep);
+        if (!m_failed && m_resolved) m_uploaded = m_pictures.UploadSome(*m_scene, kUploadPixelsPerStep);
         return Done() ? 1.0f : Progress();
     }
 
-    bool Done() const override { return m_failed || (m_reader->Done() && m_uploaded); }
+    bool Done() const override { return m_failed || (m_resolved && m_uploaded); }
 
     std::unique_ptr<Scene> Take(std::string& error) override {
         while (!Done()) Step();
@@ -63,7 +68,7 @@ public:
             return nullptr;
         }
         m_warnings = m_topWarnings;
-        for (auto& w : m_reader->Finish()) m_warnings.push_back(std::move(w));
+        for (auto& w : m_readerWarnings) m_warnings.push_back(std::move(w));
         if (m_logWarnings)
             for (auto& w : m_warnings) LogWarning(w);
         return std::move(m_scene);
@@ -92,6 +97,8 @@ private:
     Json m_doc;
     ScenePictures m_pictures;
     bool m_uploaded = false;
+    bool m_resolved = false;  // the objects are all made and their references resolved
+    std::vector<std::string> m_readerWarnings;
     std::unique_ptr<Scene> m_scene;
     std::unique_ptr<ObjectTreeReader> m_reader;
     int m_perStep;

@@ -5,6 +5,7 @@
 #include "engine/assets/content.h"
 #include "engine/assets/scene_file.h"
 #include "engine/core/asset.h"
+#include "engine/core/component.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/picture_decodes.h"
 #include "engine/render/picture_uploads.h"
@@ -21,7 +22,27 @@ ScenePictures::~ScenePictures() {
 
 void ScenePictures::Start(const Json& document) {
     Scan(document);
-    for (const std::string& path : m_paths) {
+    m_firstAtStart = m_paths.size();
+    StartDecodes(0);
+}
+
+void ScenePictures::StartLoadedAtStart(const Scene& scene) {
+    std::vector<Component*> components;
+    for (auto& root : scene.roots()) root->GetComponentsInChildren<Component>(components, true);
+    std::vector<std::string> named;
+    for (const Component* c : components) c->PicturesLoadedAtStart(named);
+    const size_t from = m_paths.size();
+    for (std::string& path : named)
+        if (Content::IsSafePath(path) && m_seen.insert(path).second && Content::Resolve(path, {".png"}))
+            m_paths.push_back(std::move(path));
+    if (m_paths.size() == from) return;
+    m_decoded = false;
+    StartDecodes(from);
+}
+
+void ScenePictures::StartDecodes(size_t from) {
+    for (size_t i = from; i < m_paths.size(); ++i) {
+        const std::string& path = m_paths[i];
         if (Assets::IsCached<Picture>(path) || PictureDecodes::Started(path)) continue;
         if (auto file = Content::Resolve(path, {".png"})) {
             PictureDecodes::Start(path, *file);
@@ -76,8 +97,13 @@ float ScenePictures::DecodedShare() const {
     return static_cast<float>(done) / static_cast<float>(m_started.size());
 }
 
-bool ScenePictures::UploadSome(const Scene& scene, int64_t pixelBudget) {
+bool ScenePictures::UploadSome(Scene& scene, int64_t pixelBudget) {
     int64_t pixels = 0;
+    if (!m_atStartLoaded) {
+        m_atStartLoaded = true;
+        for (size_t i = m_firstAtStart; i < m_paths.size(); ++i)
+            if (auto picture = Assets::Load<Picture>(m_paths[i])) scene.preparedAssets.push_back(std::move(picture));
+    }
     if (!m_meshesDone) {
         m_meshesDone = true;
         std::vector<MeshRenderer*> meshes;

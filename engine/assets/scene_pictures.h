@@ -6,7 +6,8 @@
 //
 // The pictures are found in the scene's file: every string that names a picture of the content,
 // also in the prefabs the file names (and the prefabs those name). A string that only happens to
-// look like one costs a look-up and nothing more.
+// look like one costs a look-up and nothing more. Once the objects are built, the components add
+// the pictures they load by name when they start (Component::PicturesLoadedAtStart).
 #include <cstdint>
 #include <string>
 #include <unordered_set>
@@ -28,13 +29,16 @@ public:
 
     // Starts decoding the pictures the document names that are not loaded yet.
     void Start(const Json& document);
-    // Waits a little for a decode to finish when one is still running; true once none is.
+    // Starts decoding the pictures the built scene's components load when they start.
+    void StartLoadedAtStart(const Scene& scene);
+    // Waits for every decode started; true once none is running.
     bool WaitForDecodes();
     // The share of the started decodes that have finished (1 when none was started).
     float DecodedShare() const;
     // Uploads the next pictures the scene holds, up to about `pixelBudget` pixels; true once all are.
-    // Pictures its meshes draw go up first, as the textures of their own that meshes use.
-    bool UploadSome(const Scene& scene, int64_t pixelBudget);
+    // Pictures its meshes draw go up first, as the textures of their own that meshes use. Those its
+    // components load at start are loaded first and held by the scene (Scene::preparedAssets).
+    bool UploadSome(Scene& scene, int64_t pixelBudget);
     float UploadedShare() const;
     // How many pictures the scene names.
     size_t count() const { return m_paths.size(); }
@@ -42,7 +46,11 @@ public:
 private:
     void Scan(const Json& value);
 
+    void StartDecodes(size_t from);
+
     std::vector<std::string> m_paths;   // every picture named, in the order found
+    size_t m_firstAtStart = 0;          // m_paths from here on: loaded by components at start
+    bool m_atStartLoaded = false;
     std::vector<std::string> m_started;  // those being decoded ahead
     std::unordered_set<std::string> m_seen;
     size_t m_uploaded = 0;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/object.h"
 #include "engine/time/routine.h"
@@ -42,6 +43,12 @@ public:
     virtual void OnLateUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+
+    // The content pictures this component loads by name when it starts, beyond those its scene's
+    // file names (such as pictures whose names it makes up at run time). A scene's load asks every
+    // component once its objects are built and their references resolved, and has these decoded
+    // and uploaded behind its cover, so the first frame of the scene shows them without a hitch.
+    virtual void PicturesLoadedAtStart(std::vector<std::string>& paths) const { (void)paths; }
 
     // Routines: the first step runs at once; the routine belongs to this component, ends with it
     // and stops when the component is disabled or its object deactivated.

@@ -12,12 +12,17 @@
 
 namespace eng {
 
+class Asset;
+
 class Scene {
 public:
     explicit Scene(std::string name = "") : name(std::move(name)) {}
     ~Scene();
     std::string name;
     std::string file;  // where it was loaded from, if anywhere
+    // What its load made ready for its components to take when they start (pictures they load by
+    // name); held while the scene lives, so nothing made ready leaves the cache before it is used.
+    std::vector<std::shared_ptr<Asset>> preparedAssets;
 
     const std::vector<std::unique_ptr<GameObject>>& roots() const { return m_roots; }
     GameObject* AddRoot(std::unique_ptr<GameObject> go, int index = -1);

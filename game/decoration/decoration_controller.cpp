@@ -218,22 +218,35 @@ eng::GameObject* DecorationController::categoryStrip() const {
     return Container ? Container->gameObject().child(1) : nullptr;
 }
 
+eng::GameObject* DecorationController::CategoryButton(int index, bool logProblems) const {
+    eng::GameObject* strip = categoryStrip();
+    if (!strip || strip->childCount() == 0) {
+        if (logProblems)
+            eng::LogError("DecorationController: there are no category buttons (Container / 1); no items are shown");
+        return nullptr;
+    }
+    eng::GameObject* button = strip->child(index);
+    if (!button) {
+        // Only another scene's strip could have more categories; its first one is the one to show.
+        if (logProblems)
+            eng::LogWarning("DecorationController: there is no category " + std::to_string(index) + "; category 0 is shown");
+        button = strip->child(0);
+    }
+    return button;
+}
+
 void DecorationController::OnStart() {
     if (!BackFromPixelArt) LastSelectedCategoryIndex = 0;
     BackFromPixelArt = false;
-    eng::GameObject* strip = categoryStrip();
-    if (!strip || strip->childCount() == 0) {
-        eng::LogError("DecorationController: there are no category buttons (Container / 1); no items are shown");
-        return;
-    }
-    eng::GameObject* button = strip->child(LastSelectedCategoryIndex);
-    if (!button) {
-        // Only another scene's strip could have more categories; its first one is the one to show.
-        eng::LogWarning("DecorationController: there is no category " + std::to_string(LastSelectedCategoryIndex) +
-                        "; category 0 is shown");
-        button = strip->child(0);
-    }
-    OnCategoryClick(button);
+    if (eng::GameObject* button = CategoryButton(LastSelectedCategoryIndex, true)) OnCategoryClick(button);
+}
+
+void DecorationController::PicturesLoadedAtStart(std::vector<std::string>& paths) const {
+    // The items of the category OnStart opens; those of the others load when their tab is tapped.
+    const eng::GameObject* button = CategoryButton(BackFromPixelArt ? LastSelectedCategoryIndex : 0, false);
+    const eng::Scene* scene = gameObject().scene();
+    if (!button || !scene) return;
+    for (int i = 0; i < kItemsPerCategory; ++i) paths.push_back(ItemContentPath(scene->name, button->name, i));
 }
 
 void DecorationController::OnUpdate() {

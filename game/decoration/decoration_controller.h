@@ -84,6 +84,7 @@ public:
 
     void OnStart() override;
     void OnUpdate() override;
+    void PicturesLoadedAtStart(std::vector<std::string>& paths) const override;
 
     // The start-up form: opens the category of this button without a tween and without
     // remembering it for the way back from the colouring area.
@@ -136,6 +137,9 @@ public:
     static constexpr eng::Color kNotChosenTint{0.7f, 0.7f, 0.78f, 1};
 
 private:
+    // Category button `index`, or the first when there is none of that index; nullptr when the
+    // strip has no buttons.
+    eng::GameObject* CategoryButton(int index, bool logProblems) const;
     void OpenCategory(eng::GameObject& button);
     // Marks the open category tab and the item card `chosen` (-1: the card of the part the room shows).
     void MarkChosen(int chosen = -1);

@@ -8,6 +8,7 @@
 #include "engine/ui/event_system.h"
 #include "game/decoration/decoration_controller.h"
 #include "game/shell/global_values.h"
+#include "game/shell/parental_gate.h"
 #include "game/shell/scene_change_controller.h"
 #include "game/shell/settings.h"
 #include "game/shell/share_updated.h"
@@ -58,6 +59,11 @@ void SetActive(eng::GameObject* go, bool active) {
 // Opens a link named by a build setting; a missing setting has already been logged.
 void OpenSetting(const char* key) {
     if (auto link = Settings::Get(key)) eng::Platform::linkOpener().Open(*link);
+}
+
+// The same, once a grown-up has passed the gate.
+void OpenSettingForGrownUp(const std::string& what, const char* key) {
+    ParentalGate::Ask(what, [key] { OpenSetting(key); });
 }
 
 }  // namespace
@@ -151,12 +157,14 @@ void GamePlayController::OnShare() {
     else eng::LogError("GamePlayController: there is no ShareUpdated on " + gameObject().Path() + "; nothing is shared");
 }
 
-void GamePlayController::OnRate() { OpenSetting(Settings::kStoreLink); }
+void GamePlayController::OnRate() { OpenSettingForGrownUp("the store page", Settings::kStoreLink); }
 
 void GamePlayController::OnLike() {
-    const auto package = Settings::Get(Settings::kSocialAppPackage);
-    const bool installed = package && eng::Platform::installedApps().IsInstalled(*package);
-    OpenSetting(installed ? Settings::kSocialAppLink : Settings::kSocialWebLink);
+    ParentalGate::Ask("the social page", [] {
+        const auto package = Settings::Get(Settings::kSocialAppPackage);
+        const bool installed = package && eng::Platform::installedApps().IsInstalled(*package);
+        OpenSetting(installed ? Settings::kSocialAppLink : Settings::kSocialWebLink);
+    });
 }
 
 }  // namespace game

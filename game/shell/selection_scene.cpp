@@ -12,6 +12,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/selectable.h"
 #include "game/shell/global_values.h"
+#include "game/shell/parental_gate.h"
 #include "game/shell/settings.h"
 #include "game/shell/sound_controller.h"
 
@@ -203,9 +204,14 @@ eng::Routine SelectionScene::FadeInBackdrop() {
 }
 
 void SelectionScene::YesGoingToRate() {
-    if (auto link = Settings::Get(Settings::kStoreLink)) eng::Platform::linkOpener().Open(*link);
-    PreferenceKeys::Rated.Set(1);
-    NotGoingToRate();
+    // Only a grown-up's yes counts: a refused gate leaves the prompt open and "Rated" unset, so
+    // the prompt asks again on a later visit.
+    eng::Handle<SelectionScene> self(this);
+    ParentalGate::Ask("the store page", [self] {
+        if (auto link = Settings::Get(Settings::kStoreLink)) eng::Platform::linkOpener().Open(*link);
+        PreferenceKeys::Rated.Set(1);
+        if (SelectionScene* scene = self.Get()) scene->NotGoingToRate();
+    });
 }
 
 void SelectionScene::OnLockedWashroom(eng::GameObject* lock) {

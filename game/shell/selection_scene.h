@@ -41,7 +41,8 @@ public:
     void WashroomWashable();
     // Counts the visit and opens the rating prompt on even visits until the player agreed to rate.
     void RatePanel();
-    // The yes button: opens the store page, remembers the answer for good and closes the prompt.
+    // The yes button: past the grown-up gate, opens the store page, remembers the answer for good
+    // and closes the prompt.
     void YesGoingToRate();
     // The no button: closes the prompt.
     void NotGoingToRate();

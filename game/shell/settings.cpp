@@ -18,6 +18,8 @@ struct SettingsState {
     // Only the entries whose value is text; other entries are noted in `notText`.
     std::map<std::string, std::string> values;
     std::map<std::string, bool> notText;
+    // The entries whose value is a boolean.
+    std::map<std::string, bool> flags;
 };
 
 SettingsState& State() {
@@ -48,6 +50,7 @@ void Load(SettingsState& s) {
     for (auto& [key, value] : doc.items()) {
         if (value.is_string()) s.values[key] = value.get<std::string>();
         else s.notText[key] = true;
+        if (value.is_boolean()) s.flags[key] = value.get<bool>();
     }
 }
 
@@ -61,6 +64,16 @@ std::optional<std::string> Settings::Get(const std::string& key) {
     const char* why = s.notText.count(key) ? "is not text" : (it != s.values.end() ? "is empty" : "is missing");
     eng::LogWarning("Settings: the setting \"" + eng::Content::Printable(key) + "\" " + why + " in " + kFile);
     return std::nullopt;
+}
+
+bool Settings::Flag(const std::string& key, bool fallback) {
+    SettingsState& s = State();
+    if (!s.loaded) Load(s);
+    if (auto it = s.flags.find(key); it != s.flags.end()) return it->second;
+    if (s.values.count(key) || s.notText.count(key))
+        eng::LogWarning("Settings: the setting \"" + eng::Content::Printable(key) + "\" is not true or false in " + kFile +
+                        "; it counts as " + (fallback ? "true" : "false"));
+    return fallback;
 }
 
 void Settings::Reload() { State() = SettingsState{}; }

@@ -12,6 +12,9 @@
 #include "engine/assets/prefab.h"
 #include "engine/core/registry.h"
 #include "engine/core/scene.h"
+#include "engine/ui/image.h"
+#include "game/decoration/decoration_controller.h"
+#include "game/decoration/image_retainer.h"
 #include "tests/content/content_test_support.h"
 
 namespace content_test {
@@ -159,6 +162,81 @@ std::vector<std::string> CheckPrefabFile(const std::string& path) {
     Places places;
     places.Object(ReadJson(path), "$", &prefab->root());
     CheckRequirements(prefab->root(), places, report.file, out);
+    return out;
+}
+
+std::vector<std::string> CheckDecorationScene(const std::string& name) {
+    std::vector<std::string> out;
+    std::unique_ptr<eng::Scene> scene;
+    eng::LoadReport report = eng::LoadSceneFile(name, &scene);
+    const std::string file = report.file.empty() ? "scenes/" + name + ".json" : report.file;
+    auto fault = [&](const std::string& why) { out.push_back(file + ": " + why); };
+    if (!scene) {
+        Report(report, out);
+        if (out.empty()) fault("the scene cannot be loaded");
+        return out;
+    }
+    std::vector<game::DecorationController*> controllers;
+    std::vector<game::ImageRetainer*> retainers;
+    std::vector<GameObject*> stack;
+    for (auto& root : scene->roots()) stack.push_back(root.get());
+    while (!stack.empty()) {
+        GameObject* go = stack.back();
+        stack.pop_back();
+        for (auto& c : go->components()) {
+            if (auto* d = dynamic_cast<game::DecorationController*>(c.get())) controllers.push_back(d);
+            if (auto* r = dynamic_cast<game::ImageRetainer*>(c.get())) retainers.push_back(r);
+        }
+        for (auto& child : go->children()) stack.push_back(child.get());
+    }
+    const int washroom = game::DecorationController::WashroomNumber(name);
+    const std::string expected = "ImageRetainerScene" + std::to_string(washroom);
+    if (controllers.size() != 1)
+        fault("holds " + std::to_string(controllers.size()) + " DecorationControllers; a decoration scene has one");
+    if (retainers.size() != 1) fault("holds " + std::to_string(retainers.size()) + " picture retainers; it needs one, " + expected);
+    if (controllers.size() != 1 || retainers.size() != 1) return out;
+    const game::DecorationController& controller = *controllers[0];
+    game::ImageRetainer& retainer = *retainers[0];
+    const eng::TypeInfo* type = eng::Registry::Find(std::type_index(typeid(retainer)));
+    const std::string kind = type ? type->name : "?";
+    if (kind != expected) fault("its retainer is " + kind + "; washroom " + std::to_string(washroom) + "'s is " + expected);
+
+    // The tabs by name, each with the picture it changes (its index in WholeImage_renderer).
+    std::map<std::string, const eng::Image*> tabs;
+    if (const GameObject* strip = controller.categoryStrip()) {
+        for (int k = 0; k < strip->childCount(); ++k) {
+            const std::string tab = strip->child(k)->name;
+            const eng::Image* picture =
+                static_cast<size_t>(k) < controller.WholeImage_renderer.size() ? controller.WholeImage_renderer[k].Get() : nullptr;
+            if (!tabs.emplace(tab, picture).second) fault("two category tabs are named " + tab);
+        }
+    } else {
+        fault("there is no category strip (child 1 of the DecorationController's Container)");
+    }
+    std::set<std::string> kept;
+    for (const game::ImageRetainer::Part& part : retainer.Parts()) {
+        const std::string partName = part.name;
+        kept.insert(partName);
+        const eng::Image* image = part.image->Get();
+        const auto tab = tabs.find(partName);
+        if (tab == tabs.end()) {
+            fault(kind + " keeps " + partName + ", but there is no category tab " + partName + " to change it");
+        } else if (!tab->second || tab->second != image) {
+            fault("the category tab " + partName + " changes " + (tab->second ? tab->second->gameObject().Path() : "no picture") +
+                  ", but " + kind + " keeps " + partName + " as " + (image ? image->gameObject().Path() : "nothing"));
+        }
+        for (int i = 0; i <= game::DecorationController::kItemsPerCategory; ++i) {
+            const std::string item = game::DecorationController::ItemContentPath(name, partName, i);
+            const bool there = eng::Content::Resolve(item, {".png"}).has_value();
+            if (i < game::DecorationController::kItemsPerCategory && !there)
+                fault(partName + " has no item picture " + std::to_string(i) + " (" + item + ")");
+            if (i == game::DecorationController::kItemsPerCategory && there)
+                fault(partName + " has a picture " + std::to_string(i) + " (" + item + ") that its strip of " +
+                      std::to_string(game::DecorationController::kItemsPerCategory) + " never shows");
+        }
+    }
+    for (const auto& [tab, picture] : tabs)
+        if (!kept.count(tab)) fault("the category tab " + tab + " is not a part " + kind + " keeps, so its choice is lost when the scene is left");
     return out;
 }
 

@@ -54,7 +54,7 @@ struct PlayedStage : TraceRecords {
 };
 
 // Plays `script` (a JSON array of steps) from washroom selection and then waits for `decoration`
-// to start loading.
+// to start loading (an empty name: the script's end ends the run).
 inline PlayedStage PlayStage(const std::filesystem::path& script, const std::string& decoration,
                              const std::string& size = "960x540") {
     EXPECT_TRUE(kUnlockedWashroomsRegistered);
@@ -64,7 +64,8 @@ inline PlayedStage PlayStage(const std::filesystem::path& script, const std::str
     std::ofstream(dir / "content/scenes/Progress.json")
         << R"({"objects": [{"name": "Progress", "components": [{"type": "UnlockedWashrooms"}]}]})";
     Json steps = ReadJson(script);
-    steps.push_back({{"until", {{"type", "scene"}, {"name", decoration}, {"event", "load_start"}}}, {"timeout", 3}});
+    if (!decoration.empty())
+        steps.push_back({{"until", {{"type", "scene"}, {"name", decoration}, {"event", "load_start"}}}, {"timeout", 3}});
     const std::filesystem::path played = dir / "script.json";
     std::ofstream(played) << steps.dump(2);
     const std::filesystem::path trace = dir / "trace.jsonl";

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -48,7 +49,8 @@ struct PlayedRun : testsupport::TraceRecords {
 
 // Plays a script of scripts/ (with `extraSteps` after its own) in this process as the program does,
 // headless, with preferences and storage in `dataDir` (a fresh folder when none is given).
-PlayedRun Play(const std::string& script, const std::vector<Json>& extraSteps = {}, const fs::path& dataDir = {}) {
+PlayedRun Play(const std::string& script, const std::vector<Json>& extraSteps = {}, const fs::path& dataDir = {},
+               const std::vector<std::string>& moreArgs = {}) {
     TempDir dir;
     Json steps = ReadJson(kScripts / script);
     for (const Json& s : extraSteps) steps.push_back(s);
@@ -62,8 +64,9 @@ PlayedRun Play(const std::string& script, const std::vector<Json>& extraSteps = 
     game.firstScene = ReadJson(kSourceContent / "settings.json").value("firstScene", "");
     // A smaller screen than the reference draws faster; the canvases scale to it, and the
     // scripts find everything by selector.
-    const std::vector<std::string> args = {"--headless", "--size", "960x540", "--data-dir", data.string(),
-                                           "--script", scriptFile.string(), "--trace", trace.string()};
+    std::vector<std::string> args = {"--headless", "--size", "960x540", "--data-dir", data.string(),
+                                     "--script", scriptFile.string(), "--trace", trace.string()};
+    args.insert(args.end(), moreArgs.begin(), moreArgs.end());
     eng::SetLogEcho(false);
     PlayedRun run;
     run.status = eng::RunApp(args, game);
@@ -332,6 +335,79 @@ TEST(Menu3D, EachWashroomButtonChoosesItsWashroomAndAsksForThe3DScene) {
         EXPECT_EQ(run.Sounds("ClickSound", "play").size(), 2u) << "the type icon and the washroom";
         ExpectChangeAskedFor(run, "3D Scene");
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The grown-up gate
+
+TEST(ParentalGate, NothingLeavesTheGameUntilAGrownUpTapsTheNumbersInOrder) {
+    const PlayedRun run = Play("gate.json");
+    ASSERT_EQ(run.status, 0) << run.Trace();
+    // The rate button opened the gate instead of the store page: three numbers in words, the keys
+    // to tap among the nine.
+    const auto gate = run.Dumps("ParentalGate");
+    ASSERT_EQ(gate.size(), 3u) << run.Trace();
+    EXPECT_EQ(gate[0]["found"], true);
+    const std::string question = run.Dumps("ParentalGate.question").at(0)["text"];
+    EXPECT_TRUE(question.starts_with("Tap ")) << question;
+    EXPECT_EQ(std::count(question.begin(), question.end(), ','), 2) << question;
+    EXPECT_EQ(run.Dumps("ParentalGate.answer[0]").at(0)["found"], true);
+    // Closing refuses, and so does a wrong number; neither opens anything, and the play button
+    // tapped behind the open gate did nothing.
+    EXPECT_EQ(gate[1]["found"], false) << "a closed gate is gone";
+    EXPECT_EQ(run.Logs("info", "ParentalGate: refused for the store page").size(), 2u) << run.Trace();
+    EXPECT_TRUE(run.SceneRecords("WashroomSelection").empty()) << run.Trace();
+    // The like button's gate was passed: its marks lit one by one, and then, only then, its link opened.
+    // Two numbers tapped: the first mark is lit (sun yellow, little blue), the last not yet (mist).
+    EXPECT_LT(run.Dumps("ParentalGate.progress[0]").at(0)["color"][2].get<float>(), 0.5f);
+    EXPECT_GT(run.Dumps("ParentalGate.progress[2]").at(0)["color"][2].get<float>(), 0.9f);
+    const auto links = run.Of("link");
+    ASSERT_EQ(links.size(), 1u) << run.Trace();
+    EXPECT_EQ(links[0]["url"], ReadJson(kSourceContent / "settings.json")["socialWebLink"]);
+    const auto passed = run.Logs("info", "ParentalGate: passed for the social page");
+    ASSERT_EQ(passed.size(), 1u);
+    EXPECT_GE(links[0]["frame"].get<int>(), passed[0]["frame"].get<int>());
+    EXPECT_EQ(gate[2]["found"], false) << "a passed gate is gone";
+    EXPECT_EQ(run.Logs("info", "ParentalGate: opened for").size(), 3u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The share sheet
+
+TEST(ShareSheet, TheGamesSheetShowsThePictureLetsTheGameRunAndSwallowsThePressesBehindIt) {
+    TempDir data;
+    const PlayedRun run = Play("share_sheet.json", {}, data.path(), {"--scene", "Washroom1DressUp"});
+    ASSERT_EQ(run.status, 0) << run.Trace();
+    const auto sheet = run.Dumps("ShareSheetPanel");
+    ASSERT_EQ(sheet.size(), 5u) << run.Trace();
+    // Open with the picture and, small, the message and where the picture is kept.
+    EXPECT_EQ(sheet[0]["found"], true);
+    EXPECT_EQ(run.Dumps("ShareSheetPanel.picture").at(0)["found"], true);
+    const std::string details = run.Dumps("ShareSheetPanel.details").at(0)["text"];
+    EXPECT_NE(details.find("My Super Cool Wash Room.\nhttps://"), std::string::npos) << details;
+    EXPECT_NE(details.find("The picture is kept here: " + (data / "storage" / "screenshot.png").string()), std::string::npos)
+        << details;
+    // Frames kept coming while it was open: two seconds of them, and it was still there.
+    EXPECT_EQ(sheet[1]["found"], true);
+    EXPECT_GE(Time(sheet[1]) - Time(sheet[0]), 2.0f);
+    EXPECT_GE(sheet[1]["frame"].get<int>() - sheet[0]["frame"].get<int>(), 120);
+    // The save and next buttons behind it were pressed and did nothing.
+    EXPECT_TRUE(run.Of("gallery").empty()) << run.Trace();
+    EXPECT_TRUE(run.SceneRecords("Washroom2CleanUp").empty()) << run.Trace();
+    EXPECT_TRUE(run.SceneRecords("WashroomSelection").empty()) << run.Trace();
+    // The folder opened only past the gate, and the sheet stayed until it was closed.
+    const auto links = run.Of("link");
+    ASSERT_EQ(links.size(), 1u) << run.Trace();
+    EXPECT_EQ(links[0]["url"], "file://" + (data / "storage").lexically_normal().string());
+    EXPECT_EQ(run.Logs("info", "ParentalGate: passed for the picture's folder").size(), 1u);
+    EXPECT_EQ(sheet[2]["found"], true);
+    EXPECT_EQ(sheet[3]["found"], false);
+    // Sharing again opens it again with the one shared file written anew.
+    EXPECT_EQ(sheet[4]["found"], true);
+    EXPECT_EQ(run.Of("share").size(), 2u);
+    std::vector<std::string> stored;
+    for (const auto& entry : fs::directory_iterator(data / "storage")) stored.push_back(entry.path().filename().string());
+    EXPECT_EQ(stored, std::vector<std::string>{"screenshot.png"});
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Washroom 1's art is on the GPU before the loading cover lifts: the program is played headless
-// with drawing from the main menu into "Washroom1CleanUp" and back out by the back key, and every
-// frame drawn while no scene change is loading uploads no picture.
+// with drawing from the main menu into "Washroom1CleanUp" and back out by the back key, and into
+// its decoration scene, and every frame drawn while no scene change is loading uploads no picture.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,9 +28,63 @@ struct DrawnFrame {
     std::string scene;
 };
 
-TEST(Washroom1Loading, EveryPictureIsUploadedBeforeTheCoverLiftsAndNoneDuringPlay) {
+struct DrawnRun {
+    int status = -1;
+    std::vector<DrawnFrame> frames;
+    std::vector<Json> scenes;
+    int uploadsAtStart = -1, uploadsAtLoad = 0;  // pictures uploaded by the first frame and by the last load
+
+    // Expects no upload in any frame of play (the first frame, the run's own start, aside) and
+    // returns how many frames of play showed `scene`.
+    int ExpectNoUploadsInPlay(const std::string& scene) const {
+        int shown = 0;
+        for (size_t i = 1; i < frames.size(); ++i) {
+            if (frames[i].loading) continue;
+            shown += frames[i].scene == scene;
+            EXPECT_EQ(frames[i].uploads, 0) << "frame " << i << " of " << frames[i].scene << " uploaded pictures";
+        }
+        return shown;
+    }
+};
+
+// Plays the steps headless with drawing at 640 x 360, noting each frame's uploads.
+DrawnRun PlayDrawn(const Json& steps, std::vector<std::string> args) {
     testsupport::TempDir dir("wr-e2e-loading");
-    const Json steps = Json::parse(R"([
+    const fs::path script = dir / "script.json";
+    std::ofstream(script) << steps.dump();
+
+    DrawnRun run;
+    int loads = 0;
+    const int sink = eng::Trace::AddSink([&](const Json& r) {
+        if (r.value("type", "") != "scene") return;
+        run.scenes.push_back(r);
+        if (r["event"] == "load_start") ++loads;
+        if (r["event"] == "loaded") loads = std::max(0, loads - 1);
+    });
+    bool loadingAtStart = true;  // the first scene's frame
+    std::string current;
+    eng::FrameLoop::SetHook(eng::Phase::SceneSwitch, [&] {
+        auto* gl = dynamic_cast<eng::GlRenderer*>(eng::Renderer::Backend());
+        if (!gl) return;
+        if (run.uploadsAtStart < 0) run.uploadsAtStart = gl->textures().uploadCount();
+        run.frames.push_back({gl->lastFrameStats().uploads, loadingAtStart, current});
+        if (loads > 0) run.uploadsAtLoad = gl->textures().uploadCount();
+        if (!run.scenes.empty() && run.scenes.back()["event"] == "loaded") current = run.scenes.back()["name"];
+        loadingAtStart = loads > 0;
+    });
+    eng::GameDescription game;
+    eng::SetLogEcho(false);
+    args.insert(args.begin(), {"--headless", "--size", "640x360", "--data-dir", (dir / "data").string(), "--script",
+                               script.string()});
+    run.status = eng::RunApp(args, game);
+    eng::SetLogEcho(true);
+    eng::FrameLoop::SetHook(eng::Phase::SceneSwitch, {});
+    eng::Trace::RemoveSink(sink);
+    return run;
+}
+
+TEST(Washroom1Loading, EveryPictureIsUploadedBeforeTheCoverLiftsAndNoneDuringPlay) {
+    const DrawnRun run = PlayDrawn(Json::parse(R"([
       {"until": {"type": "scene", "name": "MainMenu", "event": "loaded"}, "timeout": 5},
       {"wait": 1.3},
       {"tap": "!OnPlay"},
@@ -41,58 +95,28 @@ TEST(Washroom1Loading, EveryPictureIsUploadedBeforeTheCoverLiftsAndNoneDuringPla
       {"wait": 2},
       {"key": "Escape"},
       {"wait": 1}
-    ])");
-    const fs::path script = dir / "script.json";
-    std::ofstream(script) << steps.dump();
-
-    std::vector<DrawnFrame> frames;
-    std::vector<Json> scenes;
-    int loads = 0;
-    const int sink = eng::Trace::AddSink([&](const Json& r) {
-        if (r.value("type", "") != "scene") return;
-        scenes.push_back(r);
-        if (r["event"] == "load_start") ++loads;
-        if (r["event"] == "loaded") loads = std::max(0, loads - 1);
-    });
-    bool loadingAtStart = true;  // the first scene's frame
-    int uploadsAtLoad = 0, uploadsAtStart = -1;
-    std::string current;
-    eng::FrameLoop::SetHook(eng::Phase::SceneSwitch, [&] {
-        auto* gl = dynamic_cast<eng::GlRenderer*>(eng::Renderer::Backend());
-        if (!gl) return;
-        if (uploadsAtStart < 0) uploadsAtStart = gl->textures().uploadCount();
-        frames.push_back({gl->lastFrameStats().uploads, loadingAtStart, current});
-        if (loads > 0) uploadsAtLoad = gl->textures().uploadCount();
-        if (!scenes.empty() && scenes.back()["event"] == "loaded") current = scenes.back()["name"];
-        loadingAtStart = loads > 0;
-    });
-    eng::GameDescription game;
-    eng::SetLogEcho(false);
-    const int status = eng::RunApp({"--headless", "--size", "640x360", "--data-dir", (dir / "data").string(), "--script",
-                                    script.string()},
-                                   game);
-    eng::SetLogEcho(true);
-    eng::FrameLoop::SetHook(eng::Phase::SceneSwitch, {});
-    eng::Trace::RemoveSink(sink);
-    ASSERT_EQ(status, 0);
-    ASSERT_FALSE(frames.empty()) << "nothing was drawn";
-
-    int playFrames = 0, stageFrames = 0;
-    for (size_t i = 1; i < frames.size(); ++i) {
-        if (frames[i].loading) continue;
-        ++playFrames;
-        stageFrames += frames[i].scene == "Washroom1CleanUp";
-        EXPECT_EQ(frames[i].uploads, 0) << "frame " << i << " of " << frames[i].scene << " uploaded pictures";
-    }
+    ])"),
+                                   {});
+    ASSERT_EQ(run.status, 0);
+    ASSERT_FALSE(run.frames.empty()) << "nothing was drawn";
+    const int stageFrames = run.ExpectNoUploadsInPlay("Washroom1CleanUp");
     EXPECT_GT(stageFrames, 100);
-    EXPECT_GT(playFrames, stageFrames);
+    EXPECT_GT(static_cast<int>(run.frames.size()), stageFrames);
     // The stage's pictures went up while its load ran.
-    EXPECT_GT(uploadsAtLoad, uploadsAtStart);
+    EXPECT_GT(run.uploadsAtLoad, run.uploadsAtStart);
     // The way back is a load at once, without the loading screen.
     bool direct = false;
-    for (const Json& r : scenes)
+    for (const Json& r : run.scenes)
         direct |= r["name"] == "WashroomSelection" && r["event"] == "loaded" && r["via"] == "direct";
     EXPECT_TRUE(direct) << "the back key loaded washroom selection through the changer";
+}
+
+// The decoration scene shows the items of its first category from its first frame; they are
+// named by the scene's controller, not by the scene's file, and still go up with its load.
+TEST(Washroom1Loading, TheDecorationItemsAreUploadedWithTheSceneLoad) {
+    const DrawnRun run = PlayDrawn(Json::parse(R"([{"wait": 1}])"), {"--scene", "Washroom1DressUp"});
+    ASSERT_EQ(run.status, 0);
+    EXPECT_GT(run.ExpectNoUploadsInPlay("Washroom1DressUp"), 30);
 }
 
 }  // namespace

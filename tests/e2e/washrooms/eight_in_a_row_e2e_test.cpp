@@ -1,15 +1,16 @@
 // All eight washrooms played in one run, headless: washroom 1 from washroom selection, then each
 // decoration scene's "Next" button into the next washroom, up to washroom 8, whose "Next" leads back
-// to washroom selection. The run is put together from the washrooms' own scripts
-// (tests/e2e/washroomN/scripts/clean_up.json): each after the first drops its way in from the
-// selection and waits for its stage to load after "Next" instead, so every step still waits on
-// what the trace shows. The trace is checked stage by stage: every scene load in order, the
+// to washroom selection. The run is the demo's part "Washrooms 1 to 8" (tests/e2e/demo.json), put
+// together from the washrooms' own scripts (tests/e2e/washroomN/scripts/clean_up.json): each after
+// the first drops its way in from the selection and comes in through the "Next" of the one before,
+// so every step still waits on what the trace shows. The trace is checked stage by stage: every scene load in order, the
 // instruments broadcast, and every completion event.
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "engine/app/demo.h"
 #include "tests/support/stage_e2e.h"
 #include "tests/support/temp_dir.h"
 
@@ -63,34 +64,27 @@ const std::vector<Stage> kStages = {
 
 std::string Name(int n, const char* kind) { return "Washroom" + std::to_string(n) + kind; }
 
-// Washroom 1's script as it stands, then for each next washroom: "Next" once its decoration scene
-// is in, and the washroom's own script from the wait for its stage on.
+// The demo's part that plays the eight washrooms, as the demo plays it.
 Json EightInARow() {
-    Json steps = Json::array();
-    for (int n = 1; n <= 8; ++n) {
-        Json own = testsupport::ReadJson(kE2e / ("washroom" + std::to_string(n)) / "scripts/clean_up.json");
-        size_t from = 0;
-        if (n > 1) {
-            steps.push_back({{"until", {{"type", "scene"}, {"name", Name(n - 1, "DressUp")}, {"event", "loaded"}}},
-                             {"timeout", 5}});
-            steps.push_back({{"wait", 1.5}});
-            steps.push_back({{"tap", "@Canvas/Buttons/Next"}});
-            while (from < own.size() && !own[from].contains("tap")) ++from;
-            ++from;  // past the selection's button
+    eng::DemoPlan plan;
+    std::string error;
+    EXPECT_TRUE(eng::LoadDemoPlan(kE2e / "demo.json", plan, error)) << error;
+    for (const eng::DemoPart& part : plan.parts)
+        if (part.name == "Washrooms 1 to 8") {
+            EXPECT_EQ(part.scene, "WashroomSelection");
+            Json steps = eng::DemoPartScript(part, error);
+            EXPECT_FALSE(steps.is_null()) << error;
+            return steps;
         }
-        for (size_t i = from; i < own.size(); ++i) steps.push_back(own[i]);
-    }
-    steps.push_back({{"until", {{"type", "scene"}, {"name", Name(8, "DressUp")}, {"event", "loaded"}}}, {"timeout", 5}});
-    steps.push_back({{"wait", 1.5}});
-    steps.push_back({{"tap", "@Canvas/Buttons/Next"}});
-    return steps;
+    ADD_FAILURE() << "the demo has no part \"Washrooms 1 to 8\"";
+    return Json::array();
 }
 
 TEST(EightWashrooms, PlayOneAfterAnotherThroughTheirNextButtonsAndEndAtTheSelection) {
     testsupport::TempDir dir("wr-e2e-eight");
     const fs::path script = dir / "eight.json";
     std::ofstream(script) << EightInARow().dump(2);
-    const testsupport::PlayedStage run = testsupport::PlayStage(script, "WashroomSelection");
+    const testsupport::PlayedStage run = testsupport::PlayStage(script, "");
     ASSERT_EQ(run.status, 0) << run.Trace();
     // No error on the way (the selection's own start after the last Next is not part of the run).
     const auto back = run.Where({{"type", "scene"}, {"name", "WashroomSelection"}, {"via", "changer"}});

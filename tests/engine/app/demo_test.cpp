@@ -128,6 +128,51 @@ TEST(Demo, TheProgramsDemoModeExitsWithTheDemosResult) {
     }
 }
 
+// A part that plays on after its script (the washrooms one after another) is one run of its legs
+// joined in order, each with its way in and without its own first steps.
+TEST(Demo, APartsLegsPlayOnInOneRunInOrder) {
+    testsupport::TempDir dir("wr-demo");
+    const std::string hello = (kDemoFile.parent_path() / "hello.json").string();
+    const auto plan = [&](const std::string& then, DemoPlan& out, std::string& error) {
+        std::ofstream(dir / "legs.json", std::ios::trunc)
+            << R"({"parts": [{"name": "Legs", "script": ")" + hello + R"(", "then": )" + then +
+                   R"(, "end": {"type": "log", "text": "done"}, "endTimeout": 2}]})";
+        return LoadDemoPlan(dir / "legs.json", out, error);
+    };
+    DemoPlan legs;
+    std::string error;
+    ASSERT_TRUE(plan(R"([{"before": [{"frames": 2}], "skip": 2, "script": ")" + hello + R"("}, {"before": [{"wait": 0.1}]}])",
+                     legs, error))
+        << error;
+    const Json steps = DemoPartScript(legs.parts[0], error);
+    EXPECT_EQ(steps, Json::parse(R"([{"wait": 0.3}, {"frames": 1}, {"tap": "!Clicked=hello"},
+                                     {"frames": 2}, {"tap": "!Clicked=hello"},
+                                     {"wait": 0.1},
+                                     {"until": {"type": "log", "text": "done"}, "timeout": 2}])"));
+
+    struct Case {
+        const char* what;
+        std::string then;
+        std::string error;  // from loading the plan, or from joining its steps
+    };
+    const Case cases[] = {
+        {"not a list", R"({"script": "x"})", "\"then\" is an array"},
+        {"a leg with neither script nor steps", R"([{"skip": 1}])", "then 0: each of \"then\" is an object"},
+        {"a leg's script that is not there", R"([{"script": "nowhere.json"}])", "then 0: there is no script"},
+        {"a leg that leaves out more than its script has", R"([{"script": ")" + hello + R"(", "skip": 4}])",
+         "leaves out more steps than the script has"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DemoPlan bad;
+        error.clear();
+        if (plan(c.then, bad, error)) {
+            EXPECT_TRUE(DemoPartScript(bad.parts[0], error).is_null());
+        }
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
 // The shipped demo file, as every later part joins it: it reads, and every script it names is one.
 TEST(Demo, TheShippedDemoFileNamesScriptsThatLoad) {
     DemoPlan plan;
@@ -138,6 +183,12 @@ TEST(Demo, TheShippedDemoFileNamesScriptsThatLoad) {
         ScriptedInput input;
         ScriptRunner runner(input);
         EXPECT_TRUE(runner.LoadFile(part.script.string(), error)) << part.name << ": " << error;
+        for (const DemoLeg& leg : part.then) {
+            if (!leg.script.empty()) {
+                EXPECT_TRUE(runner.LoadFile(leg.script.string(), error)) << part.name << ": " << error;
+            }
+        }
+        EXPECT_FALSE(DemoPartScript(part, error).is_null()) << part.name << ": " << error;
     }
 }
 
