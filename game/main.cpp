@@ -1,8 +1,11 @@
 // The game's program: the runtime's app with the game's own components and content.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/app/app.h"
+#include "engine/platform/desktop_link_opener.h"
+#include "engine/platform/platform.h"
 #include "game/decoration/desktop_picture_services.h"
 #include "game/shell/desktop_installed_apps.h"
 
@@ -17,6 +20,7 @@ int main(int argc, char** argv) {
         if (options.headless) return;
         game::UseDesktopInstalledApps();
         game::UseDesktopPictureServices();
+        eng::Platform::SetLinkOpener(std::make_shared<eng::DesktopLinkOpener>());
     };
     return eng::RunApp(args, game);
 }

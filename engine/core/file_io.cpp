@@ -173,27 +173,30 @@ bool IsTemporaryFileName(std::string_view name) {
     return name.size() > 1 && name[0] == '.' && name.find(kTemporaryMark) != std::string_view::npos;
 }
 
+std::optional<long> TemporaryFileWriter(std::string_view name) {
+    if (!IsTemporaryFileName(name)) return std::nullopt;
+    // The writer's process id follows the mark: ".<final name>.partial-<pid>-<n>".
+    const std::string_view rest = name.substr(name.rfind(kTemporaryMark) + kTemporaryMark.size());
+    const size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash > 9) return std::nullopt;
+    long pid = 0;
+    for (size_t i = 0; i < dash; ++i) {
+        if (rest[i] < '0' || rest[i] > '9') return std::nullopt;
+        pid = pid * 10 + (rest[i] - '0');
+    }
+    if (pid <= 0) return std::nullopt;
+    return pid;
+}
+
 int RemoveStaleTemporaryFiles(const std::filesystem::path& folder) {
     int removed = 0;
     std::error_code ec;
     std::filesystem::directory_iterator it(folder, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (!IsTemporaryFileName(name)) continue;
-        // The writer's process id follows the mark: ".<final name>.partial-<pid>-<n>".
-        const size_t at = name.rfind(kTemporaryMark);
-        const std::string rest = name.substr(at + kTemporaryMark.size());
-        const size_t dash = rest.find('-');
-        if (dash == 0 || dash == std::string::npos) continue;
-        long pid = 0;
-        bool digits = dash <= 9;
-        for (size_t i = 0; i < dash && digits; ++i) {
-            digits = rest[i] >= '0' && rest[i] <= '9';
-            pid = pid * 10 + (rest[i] - '0');
-        }
-        if (!digits || pid <= 0) continue;
+        const std::optional<long> pid = TemporaryFileWriter(it->path().filename().string());
+        if (!pid) continue;
         // A writer that still runs (or that this user may not signal) keeps its file.
-        if (static_cast<pid_t>(pid) == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        if (static_cast<pid_t>(*pid) == ::getpid() || ::kill(static_cast<pid_t>(*pid), 0) == 0 || errno != ESRCH) continue;
         if (::unlink(it->path().c_str()) == 0) ++removed;
     }
     return removed;

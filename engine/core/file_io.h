@@ -37,6 +37,9 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& p
 // left behind.
 bool IsTemporaryFileName(std::string_view name);
 
+// The process id of the writer of a temporary file, read from its name; nullopt for other names.
+std::optional<long> TemporaryFileWriter(std::string_view name);
+
 // Removes the temporary files in `folder` whose writer is no longer running (a program killed
 // while it wrote), and returns how many went. Files of live writers, this one included, stay.
 int RemoveStaleTemporaryFiles(const std::filesystem::path& folder);

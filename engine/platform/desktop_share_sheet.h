@@ -1,9 +1,8 @@
 #pragma once
 // The share sheet of a desktop, where no other app takes a picture from this one: the picture is
-// kept in the gallery (never over another picture), the player is shown the subject and the text
-// and where the picture now is, and the picture is opened with the desktop's own handler for it.
-#include <filesystem>
-#include <functional>
+// kept in the gallery's album as one shared copy, replaced by the next share, so sharing never
+// fills the album with numbered copies. Nothing is shown or opened here: the game draws its own
+// sheet with the picture, and opening the folder where it is kept is the game's to ask for.
 #include <memory>
 #include <string>
 
@@ -14,32 +13,16 @@ namespace eng {
 
 class DesktopShareSheet : public ShareSheet {
 public:
-    // What the sheet does on the desktop; SDL's message box and URL opener unless replaced.
-    struct Actions {
-        // Shows the player a message under a title; false when it could not be shown.
-        std::function<bool(const std::string& title, const std::string& message)> show;
-        // Opens a file:// URL with the desktop's handler; false when it could not be opened.
-        std::function<bool(const std::string& url)> open;
-    };
-
-    // Shared pictures are kept in `album` of `gallery`. An action left empty is SDL's.
-    DesktopShareSheet(std::shared_ptr<FolderGallery> gallery, std::string album, Actions actions = {});
-
-    // SDL_ShowSimpleMessageBox and SDL_OpenURL; neither goes through a shell.
-    static Actions SdlActions();
-    // The message shown for a picture kept at `keptPath`.
-    static std::string Message(const std::string& text, const std::filesystem::path& keptPath);
+    // Shared pictures are kept in `album` of `gallery`.
+    DesktopShareSheet(std::shared_ptr<FolderGallery> gallery, std::string album);
 
 protected:
-    bool Offer(const std::string& filePath, const std::string& subject, const std::string& text) override;
+    bool Offer(const std::string& filePath, const std::string& subject, const std::string& text,
+               std::string& keptPath) override;
 
 private:
     std::shared_ptr<FolderGallery> m_gallery;
     std::string m_album;
-    Actions m_actions;
 };
-
-// "file://" and the absolute path, each byte outside A-Z a-z 0-9 - . _ ~ / written as %XX.
-std::string FileUrl(const std::filesystem::path& path);
 
 }  // namespace eng

@@ -22,6 +22,24 @@ std::string NumberedFileName(const std::string& name, int n) {
 
 fs::path FolderGallery::Root() const { return m_root ? *m_root : DataDirs::gallery(); }
 
+std::optional<fs::path> FolderGallery::Replace(const std::string& album, const std::string& name,
+                                               std::span<const uint8_t> png) {
+    std::string why;
+    if (!IsPlainFileName(album, &why) || !IsPlainFileName(name, &why)) {
+        LogError("Gallery: refused to keep \"" + PrintableText(album + "/" + name) + "\": " + why);
+        return std::nullopt;
+    }
+    const fs::path folder = Root() / album;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    std::string error;
+    if (ec || !WriteFileAtomic(folder / name, png, &error)) {
+        LogError("Gallery: cannot keep " + album + "/" + name + ": " + (ec ? ec.message() : error));
+        return std::nullopt;
+    }
+    return folder / name;
+}
+
 bool FolderGallery::Store(const std::string& album, const std::string& name, std::span<const uint8_t> png,
                           std::string& savedName) {
     const fs::path folder = Root() / album;
@@ -31,6 +49,9 @@ bool FolderGallery::Store(const std::string& album, const std::string& name, std
         LogError("Gallery: cannot make the album folder " + folder.string() + ": " + ec.message());
         return false;
     }
+    // A save killed between writing its picture and naming it leaves the temporary file; those of
+    // writers that no longer run go before the next save.
+    RemoveStaleTemporaryFiles(folder);
     std::string error;
     auto temp = WriteTemporaryFile(folder, name, png, &error);
     if (!temp) {

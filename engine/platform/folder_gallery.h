@@ -1,6 +1,7 @@
 #pragma once
 // The gallery as a folder of PNG files: <root>/<album>/<name>. A picture is never overwritten:
-// when the name is taken it is stored as "name (2).png", "name (3).png" and so on.
+// when the name is taken it is stored as "name (2).png", "name (3).png" and so on. Temporary files
+// that killed saves left in an album are removed at its next save.
 #include <filesystem>
 #include <optional>
 
@@ -13,6 +14,11 @@ public:
     // Without a root, each save uses DataDirs::gallery() as it is at that moment.
     explicit FolderGallery(std::optional<std::filesystem::path> root = std::nullopt) : m_root(std::move(root)) {}
     std::filesystem::path Root() const;
+    // Writes `png` as <root>/<album>/<name>, over the picture of that name if there is one (the one
+    // copy that is replaced each time, as the shared picture is). No trace record: it is no save of
+    // the player's. The path written, or nullopt after a log line.
+    std::optional<std::filesystem::path> Replace(const std::string& album, const std::string& name,
+                                                 std::span<const uint8_t> png);
 
 protected:
     bool Store(const std::string& album, const std::string& name, std::span<const uint8_t> png,

@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/file_io.h"
 #include "engine/core/log.h"
+#include "engine/core/run_reset.h"
 #include "engine/core/trace.h"
 #include "engine/platform/data_dirs.h"
-#include "engine/core/file_io.h"
 
 namespace eng {
 
@@ -23,13 +24,26 @@ bool Accept(const std::string& name, const char* action) {
     return false;
 }
 
+// The folder, for every operation on it. Writers killed half-way leave their temporary files
+// behind; the first use of a folder in a run removes those of writers that no longer run, as the
+// preferences do when they are first read.
+fs::path UsedFolder() {
+    static RunLong<fs::path> swept;
+    const fs::path folder = PrivateStorage::Folder();
+    if (swept.get() != folder) {
+        RemoveStaleTemporaryFiles(folder);
+        swept = folder;
+    }
+    return folder;
+}
+
 }  // namespace
 
 fs::path PrivateStorage::Folder() { return DataDirs::storage(); }
 
 bool PrivateStorage::Write(const std::string& name, std::span<const uint8_t> bytes) {
     if (!Accept(name, "write")) return false;
-    const fs::path folder = Folder();
+    const fs::path folder = UsedFolder();
     std::error_code ec;
     fs::create_directories(folder, ec);
     std::string error;
@@ -43,7 +57,7 @@ bool PrivateStorage::Write(const std::string& name, std::span<const uint8_t> byt
 
 std::optional<std::vector<uint8_t>> PrivateStorage::Read(const std::string& name) {
     if (!Accept(name, "read")) return std::nullopt;
-    const fs::path path = Folder() / name;
+    const fs::path path = UsedFolder() / name;
     std::error_code ec;
     const auto status = fs::status(path, ec);
     if (!fs::exists(status)) return std::nullopt;
@@ -59,7 +73,7 @@ std::optional<std::vector<uint8_t>> PrivateStorage::Read(const std::string& name
 
 bool PrivateStorage::Delete(const std::string& name) {
     if (!Accept(name, "delete")) return false;
-    const fs::path path = Folder() / name;
+    const fs::path path = UsedFolder() / name;
     std::error_code ec;
     const auto status = fs::symlink_status(path, ec);
     if (!fs::exists(status)) return false;
@@ -78,7 +92,7 @@ bool PrivateStorage::Delete(const std::string& name) {
 bool PrivateStorage::KeepAside(const std::string& name, const std::string& why) {
     if (!Accept(name, "keep aside")) return false;
     std::string error;
-    if (auto aside = MoveAside(Folder() / name, &error)) {
+    if (auto aside = MoveAside(UsedFolder() / name, &error)) {
         LogError("PrivateStorage: " + name + " is damaged (" + why + "); kept it as " + aside->filename().string());
         return true;
     }
@@ -89,13 +103,13 @@ bool PrivateStorage::KeepAside(const std::string& name, const std::string& why) 
 bool PrivateStorage::Exists(const std::string& name) {
     if (!Accept(name, "look for")) return false;
     std::error_code ec;
-    return fs::is_regular_file(Folder() / name, ec);
+    return fs::is_regular_file(UsedFolder() / name, ec);
 }
 
 std::vector<std::string> PrivateStorage::List() {
     std::vector<std::string> names;
     std::error_code ec;
-    for (fs::directory_iterator it(Folder(), ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(UsedFolder(), ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeError;
         if (!it->is_regular_file(typeError)) continue;
         std::string name = it->path().filename().string();

@@ -1,7 +1,8 @@
 #pragma once
 // The app's private folder (DataDirs::storage()): whole files by plain name. Names may come from
 // outside input, so anything that could point elsewhere (a path separator, "..", NUL) is refused
-// with a log line. Writes are atomic; writes and deletions leave a `file` trace record.
+// with a log line. Writes are atomic; writes and deletions leave a `file` trace record. The first
+// use of the folder in a run removes the temporary files of writers killed half-way.
 #include <cstdint>
 #include <filesystem>
 #include <optional>

@@ -12,7 +12,8 @@ bool RecordingGallery::Store(const std::string& album, const std::string& name, 
     return m_result;
 }
 
-bool RecordingShareSheet::Offer(const std::string& filePath, const std::string& subject, const std::string& text) {
+bool RecordingShareSheet::Offer(const std::string& filePath, const std::string& subject, const std::string& text,
+                                std::string&) {
     m_shared.push_back({filePath, subject, text});
     if (!m_result) LogError("ShareSheet: sharing " + filePath + " failed");
     return m_result;

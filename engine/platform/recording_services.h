@@ -41,7 +41,8 @@ public:
     void SetResult(bool result) { m_result = result; }
 
 protected:
-    bool Offer(const std::string& filePath, const std::string& subject, const std::string& text) override;
+    bool Offer(const std::string& filePath, const std::string& subject, const std::string& text,
+               std::string& keptPath) override;
 
 private:
     std::vector<Shared> m_shared;

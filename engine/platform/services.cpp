@@ -35,7 +35,8 @@ bool Gallery::SaveImage(const std::string& album, const std::string& name, std::
     return true;
 }
 
-bool ShareSheet::Share(const std::string& filePath, const std::string& subject, const std::string& text) {
+bool ShareSheet::Share(const std::string& filePath, const std::string& subject, const std::string& text,
+                       std::string* keptPath) {
     if (filePath.empty()) {
         LogError("ShareSheet: refused to share without a file");
         return false;
@@ -44,8 +45,10 @@ bool ShareSheet::Share(const std::string& filePath, const std::string& subject, 
         LogError("ShareSheet: refused to share \"" + PrintableText(filePath) + "\": its texts are not valid UTF-8");
         return false;
     }
-    if (!Offer(filePath, subject, text)) return false;
+    std::string kept = filePath;
+    if (!Offer(filePath, subject, text, kept)) return false;
     Trace::Write("share", {{"file", filePath}, {"subject", subject}, {"text", text}});
+    if (keptPath) *keptPath = kept;
     return true;
 }
 
@@ -71,6 +74,39 @@ bool LinkOpener::Open(const std::string& url) {
     if (!Launch(url)) return false;
     Trace::Write("link", {{"url", url}});
     return true;
+}
+
+bool LinkOpener::OpenFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    if (folder.empty() || !std::filesystem::is_directory(folder, ec)) {
+        LogError("LinkOpener: refused to open \"" + PrintableText(folder.string()) + "\": it is not a folder");
+        return false;
+    }
+    const std::string url = FileUrl(folder);
+    if (!Launch(url)) return false;
+    Trace::Write("link", {{"url", url}});
+    return true;
+}
+
+std::string FileUrl(const std::filesystem::path& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    if (ec) absolute = path;
+    for (const char ch : absolute.lexically_normal().string()) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '.' || c == '_' || c == '~' || c == '/';
+        if (plain) {
+            url += ch;
+        } else {
+            url += '%';
+            url += kHex[c >> 4];
+            url += kHex[c & 0xF];
+        }
+    }
+    return url;
 }
 
 }  // namespace eng

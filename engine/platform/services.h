@@ -4,6 +4,7 @@
 // with one back end per platform; the checks and trace records that every back end owes are made
 // here, once, and the back ends only carry out what passed them.
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 
@@ -30,10 +31,15 @@ public:
     virtual ~ShareSheet() = default;
     // Offers a saved file with a subject and a text to the player's other apps. An empty path or
     // text that is not UTF-8 is refused with a log line. A shared file leaves a `share` trace record.
-    bool Share(const std::string& filePath, const std::string& subject, const std::string& text);
+    // Where the picture now stays for the player goes to *keptPath: the file itself unless the back
+    // end keeps a copy of its own.
+    bool Share(const std::string& filePath, const std::string& subject, const std::string& text,
+               std::string* keptPath = nullptr);
 
 protected:
-    virtual bool Offer(const std::string& filePath, const std::string& subject, const std::string& text) = 0;
+    // `keptPath` comes in as the file itself; a back end that keeps a copy names the copy.
+    virtual bool Offer(const std::string& filePath, const std::string& subject, const std::string& text,
+                       std::string& keptPath) = 0;
 };
 
 class LinkOpener {
@@ -43,10 +49,17 @@ public:
     // control characters) is refused with a log line. An opened link leaves a `link` trace record.
     bool Open(const std::string& url);
     static bool IsOpenableLink(const std::string& url);
+    // Opens a folder of this device in the desktop's file manager, through the same back end as
+    // links (a file:// link the runtime builds itself). A path that is not an existing folder is
+    // refused with a log line. An opened folder leaves a `link` trace record.
+    bool OpenFolder(const std::filesystem::path& folder);
 
 protected:
     virtual bool Launch(const std::string& url) = 0;
 };
+
+// "file://" and the absolute path, each byte outside A-Z a-z 0-9 - . _ ~ / written as %XX.
+std::string FileUrl(const std::filesystem::path& path);
 
 class InstalledApps {
 public:

@@ -5,8 +5,8 @@
 //
 //   gallery      <pictures folder>/GlintoraSS/<name>, never over a picture already there
 //                ("name (2).png" then); under --data-dir, DIR/gallery/GlintoraSS
-//   share sheet  keeps a copy of the shared picture in the same album, shows the player the
-//                subject, the text and where the copy is, and opens it with the desktop's handler
+//   share sheet  keeps one copy of the shared picture in the same album, replaced by the next
+//                share; the game shows its own sheet with it
 namespace game {
 
 void UseDesktopPictureServices();

@@ -11,6 +11,7 @@
 #include "engine/time/routine.h"
 #include "game/decoration/picture_files.h"
 #include "game/shell/settings.h"
+#include "game/shell/share_sheet_panel.h"
 
 namespace game {
 
@@ -66,7 +67,14 @@ void ShareUpdated::ShareScreenshotWithText(std::shared_ptr<eng::Picture> texture
 
 eng::Routine ShareUpdated::WaitAndShare(std::string fileName, std::string path, std::string subject, std::string text) {
     while (!eng::PrivateStorage::Exists(fileName)) co_await eng::Seconds(kFileCheckInterval);
-    eng::Platform::shareSheet().Share(path, subject, text);
+    std::string kept;
+    if (!eng::Platform::shareSheet().Share(path, subject, text, &kept)) co_return;
+    // The game's own sheet shows what was shared, read back from the file the platform was given.
+    std::string error;
+    auto shared = eng::LoadPng(path, &error);
+    if (shared) shared->Apply();
+    else eng::LogError("ShareUpdated: the shared picture cannot be shown: " + error);
+    ShareSheetPanel::Show(std::move(shared), text, kept);
 }
 
 void ShareUpdated::Screenshot() { StartRoutine(CaptureScreen()); }

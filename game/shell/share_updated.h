@@ -1,7 +1,7 @@
 #pragma once
 // Sharing a picture with a short message and the app's store link through the platform's share
 // sheet. The picture is written to the app's private storage first, and the share sheet is opened
-// once the file is there. The names of the files it writes are in game/decoration/picture_files.h.
+// once the file is there; the game then shows its own sheet with the picture (share_sheet_panel.h). The names of the files it writes are in game/decoration/picture_files.h.
 #include <memory>
 #include <string>
 

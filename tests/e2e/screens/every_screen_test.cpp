@@ -3,7 +3,8 @@
 // toggle that shows, every piece to sort or mend, every place an instrument or piece goes to and
 // every spot an instrument cleans lies inside the screen, and no two buttons that show and answer presses overlap. The
 // scenes are read from content/scenes, so every scene that ships is covered (the showcase is a
-// drawing test, not a scene a player meets).
+// drawing test, not a scene a player meets). The panels the game opens over scenes (the grown-up
+// gate, the share sheet) are checked the same way at the four shapes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -84,15 +85,9 @@ struct Box {
     }
 };
 
-class EveryScreen : public ::testing::TestWithParam<std::tuple<std::string, Shape>> {};
-
-TEST_P(EveryScreen, WhatAChildSeesAndTouchesIsOnTheScreenAndNoButtonCoversAnother) {
-    const auto& [scene, shape] = GetParam();
+// Plays `script` in `scene` at that screen shape, headless and without drawing, and gives its trace.
+testsupport::TraceRecords PlayAt(const std::string& scene, const Shape& shape, const Json& script) {
     testsupport::TempDir dir("wr-e2e-screens");
-    const std::vector<Probe> probes = Probes();
-    Json selectors = Json::array();
-    for (const Probe& p : probes) selectors.push_back(p.selector);
-    const Json script = Json::array({{{"wait", 3}}, {{"dump", selectors}}});
     std::ofstream(dir / "script.json") << script.dump();
     const fs::path trace = dir / "trace.jsonl";
     const std::vector<std::string> args = {
@@ -107,9 +102,20 @@ TEST_P(EveryScreen, WhatAChildSeesAndTouchesIsOnTheScreenAndNoButtonCoversAnothe
     eng::SetLogEcho(false);
     const int status = eng::RunApp(args, game);
     eng::SetLogEcho(true);
-    ASSERT_EQ(status, 0);
     testsupport::TraceRecords run;
     run.ReadFile(trace);
+    EXPECT_EQ(status, 0) << run.Trace();
+    return run;
+}
+
+class EveryScreen : public ::testing::TestWithParam<std::tuple<std::string, Shape>> {};
+
+TEST_P(EveryScreen, WhatAChildSeesAndTouchesIsOnTheScreenAndNoButtonCoversAnother) {
+    const auto& [scene, shape] = GetParam();
+    const std::vector<Probe> probes = Probes();
+    Json selectors = Json::array();
+    for (const Probe& p : probes) selectors.push_back(p.selector);
+    const testsupport::TraceRecords run = PlayAt(scene, shape, Json::array({{{"wait", 3}}, {{"dump", selectors}}}));
 
     const float w = static_cast<float>(shape.width), h = static_cast<float>(shape.height);
     ASSERT_FALSE(run.Where({{"type", "scene"}, {"name", scene}, {"event", "loaded"}}).empty()) << run.Trace();
@@ -156,6 +162,55 @@ INSTANTIATE_TEST_SUITE_P(ShippedScenes, EveryScreen,
                                  if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') c = '_';
                              return name;
                          });
+
+// The panels the game opens over a scene: the grown-up gate over the main menu, the share sheet over
+// a decoration scene. Their buttons lie inside the screen and apart, and the panel is whole.
+struct Overlay {
+    const char* name;
+    const char* scene;
+    const char* open;  // the button that opens it
+    const char* panel;
+    std::vector<std::string> buttons;
+};
+
+std::vector<Overlay> Overlays() {
+    Overlay gate{"Gate", "MainMenu", "!OnRate", "@ParentalGate/Panel", {"@ParentalGate/Panel/Close"}};
+    for (int d = 1; d <= 9; ++d) gate.buttons.push_back("!OnDigit=" + std::to_string(d));
+    const Overlay sheet{"ShareSheet", "Washroom1DressUp", "!OnShare", "@ShareSheet/Panel",
+                        {"!OnOpenFolder", "@ShareSheet/Panel/Close"}};
+    return {gate, sheet};
+}
+
+class EveryScreenOverlay : public ::testing::TestWithParam<std::tuple<Overlay, Shape>> {};
+
+TEST_P(EveryScreenOverlay, ThePanelAndItsButtonsAreOnTheScreenAndApart) {
+    const auto& [overlay, shape] = GetParam();
+    Json selectors = Json::array({overlay.panel});
+    for (const std::string& b : overlay.buttons) selectors.push_back(b);
+    const testsupport::TraceRecords run =
+        PlayAt(overlay.scene, shape, Json::array({{{"wait", 3}}, {{"tap", overlay.open}}, {{"wait", 1}}, {{"dump", selectors}}}));
+    const float w = static_cast<float>(shape.width), h = static_cast<float>(shape.height);
+    std::vector<std::pair<std::string, Box>> boxes;
+    for (const Json& selector : selectors) {
+        const auto dumps = run.Dumps(selector.get<std::string>());
+        ASSERT_EQ(dumps.size(), 1u) << selector;
+        ASSERT_EQ(dumps[0]["found"], true) << selector << "\n" << run.Trace();
+        const Json& r = dumps[0]["screenRect"];
+        const Box box{r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>()};
+        EXPECT_TRUE(box.Inside(w, h)) << selector << " lies at " << box.Text() << ", off the screen";
+        // Touch targets of at least 160 canvas units stay at least 60 pixels on the smallest screen.
+        if (selector != overlay.panel) {
+            EXPECT_GE(box.x1 - box.x0, 60) << selector;
+            boxes.emplace_back(selector.get<std::string>(), box);
+        }
+    }
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size(); ++j)
+            EXPECT_FALSE(boxes[i].second.Overlaps(boxes[j].second)) << boxes[i].first << " and " << boxes[j].first << " overlap";
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, EveryScreenOverlay, ::testing::Combine(::testing::ValuesIn(Overlays()), ::testing::ValuesIn(kShapes)),
+                         [](const auto& info) { return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name; });
 
 }  // namespace
 

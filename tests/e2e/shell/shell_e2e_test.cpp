@@ -49,7 +49,8 @@ struct PlayedRun : testsupport::TraceRecords {
 
 // Plays a script of scripts/ (with `extraSteps` after its own) in this process as the program does,
 // headless, with preferences and storage in `dataDir` (a fresh folder when none is given).
-PlayedRun Play(const std::string& script, const std::vector<Json>& extraSteps = {}, const fs::path& dataDir = {}) {
+PlayedRun Play(const std::string& script, const std::vector<Json>& extraSteps = {}, const fs::path& dataDir = {},
+               const std::vector<std::string>& moreArgs = {}) {
     TempDir dir;
     Json steps = ReadJson(kScripts / script);
     for (const Json& s : extraSteps) steps.push_back(s);
@@ -63,8 +64,9 @@ PlayedRun Play(const std::string& script, const std::vector<Json>& extraSteps = 
     game.firstScene = ReadJson(kSourceContent / "settings.json").value("firstScene", "");
     // A smaller screen than the reference draws faster; the canvases scale to it, and the
     // scripts find everything by selector.
-    const std::vector<std::string> args = {"--headless", "--size", "960x540", "--data-dir", data.string(),
-                                           "--script", scriptFile.string(), "--trace", trace.string()};
+    std::vector<std::string> args = {"--headless", "--size", "960x540", "--data-dir", data.string(),
+                                     "--script", scriptFile.string(), "--trace", trace.string()};
+    args.insert(args.end(), moreArgs.begin(), moreArgs.end());
     eng::SetLogEcho(false);
     PlayedRun run;
     run.status = eng::RunApp(args, game);
@@ -367,6 +369,45 @@ TEST(ParentalGate, NothingLeavesTheGameUntilAGrownUpTapsTheNumbersInOrder) {
     EXPECT_GE(links[0]["frame"].get<int>(), passed[0]["frame"].get<int>());
     EXPECT_EQ(gate[2]["found"], false) << "a passed gate is gone";
     EXPECT_EQ(run.Logs("info", "ParentalGate: opened for").size(), 3u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The share sheet
+
+TEST(ShareSheet, TheGamesSheetShowsThePictureLetsTheGameRunAndSwallowsThePressesBehindIt) {
+    TempDir data;
+    const PlayedRun run = Play("share_sheet.json", {}, data.path(), {"--scene", "Washroom1DressUp"});
+    ASSERT_EQ(run.status, 0) << run.Trace();
+    const auto sheet = run.Dumps("ShareSheetPanel");
+    ASSERT_EQ(sheet.size(), 5u) << run.Trace();
+    // Open with the picture and, small, the message and where the picture is kept.
+    EXPECT_EQ(sheet[0]["found"], true);
+    EXPECT_EQ(run.Dumps("ShareSheetPanel.picture").at(0)["found"], true);
+    const std::string details = run.Dumps("ShareSheetPanel.details").at(0)["text"];
+    EXPECT_NE(details.find("My Super Cool Wash Room.\nhttps://"), std::string::npos) << details;
+    EXPECT_NE(details.find("The picture is kept here: " + (data / "storage" / "screenshot.png").string()), std::string::npos)
+        << details;
+    // Frames kept coming while it was open: two seconds of them, and it was still there.
+    EXPECT_EQ(sheet[1]["found"], true);
+    EXPECT_GE(Time(sheet[1]) - Time(sheet[0]), 2.0f);
+    EXPECT_GE(sheet[1]["frame"].get<int>() - sheet[0]["frame"].get<int>(), 120);
+    // The save and next buttons behind it were pressed and did nothing.
+    EXPECT_TRUE(run.Of("gallery").empty()) << run.Trace();
+    EXPECT_TRUE(run.SceneRecords("Washroom2CleanUp").empty()) << run.Trace();
+    EXPECT_TRUE(run.SceneRecords("WashroomSelection").empty()) << run.Trace();
+    // The folder opened only past the gate, and the sheet stayed until it was closed.
+    const auto links = run.Of("link");
+    ASSERT_EQ(links.size(), 1u) << run.Trace();
+    EXPECT_EQ(links[0]["url"], "file://" + (data / "storage").lexically_normal().string());
+    EXPECT_EQ(run.Logs("info", "ParentalGate: passed for the picture's folder").size(), 1u);
+    EXPECT_EQ(sheet[2]["found"], true);
+    EXPECT_EQ(sheet[3]["found"], false);
+    // Sharing again opens it again with the one shared file written anew.
+    EXPECT_EQ(sheet[4]["found"], true);
+    EXPECT_EQ(run.Of("share").size(), 2u);
+    std::vector<std::string> stored;
+    for (const auto& entry : fs::directory_iterator(data / "storage")) stored.push_back(entry.path().filename().string());
+    EXPECT_EQ(stored, std::vector<std::string>{"screenshot.png"});
 }
 
 }  // namespace

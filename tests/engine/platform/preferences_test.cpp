@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <limits>
@@ -150,22 +149,9 @@ TEST_F(PreferencesTest, AnUnwritableFolderKeepsTheValueForThisRunWithALogLine) {
     EXPECT_EQ(test::ReadText(PrefsFolder()), "in the way");
 }
 
-namespace {
-
-// The id of a process that has ended.
-pid_t EndedProcess() {
-    const pid_t pid = ::fork();
-    if (pid == 0) ::_exit(0);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return pid;
-}
-
-}  // namespace
-
 TEST_F(PreferencesTest, TemporaryFilesOfEndedWritersAreRemovedAtStart) {
     std::filesystem::create_directories(PrefsFolder());
-    const std::string dead = ".prefs.json.partial-" + std::to_string(EndedProcess()) + "-1";
+    const std::string dead = ".prefs.json.partial-" + std::to_string(test::EndedProcess()) + "-1";
     const std::string live = ".prefs.json.partial-" + std::to_string(::getpid()) + "-7";
     test::WriteText(PrefsFolder() / dead, "{\"Half");
     test::WriteText(PrefsFolder() / live, "{}");

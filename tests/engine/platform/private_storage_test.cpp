@@ -108,3 +108,15 @@ TEST_F(PrivateStorageTest, AFailedWriteLogsAndKeepsTheOldFile) {
     EXPECT_EQ(test::FileNames(Folder()), (std::vector<std::string>{"blocked", "save"}));
     EXPECT_EQ(PrivateStorage::Read("save"), test::Bytes("old"));
 }
+
+TEST_F(PrivateStorageTest, TemporaryFilesOfEndedWritersAreRemovedAtTheFirstUse) {
+    std::filesystem::create_directories(Folder());
+    const std::string dead = test::TemporaryName("0grey.png", test::EndedProcess(), 3);
+    const std::string live = test::TemporaryName("0grey.png", ::getpid(), 9);
+    test::WriteText(Folder() / dead, "half a pict");
+    test::WriteText(Folder() / live, "being written");
+    test::WriteText(Folder() / "0grey.png", "kept");
+    // Any use of the folder sweeps it first, a read as much as a write.
+    EXPECT_EQ(PrivateStorage::Read("0grey.png"), test::Bytes("kept"));
+    EXPECT_EQ(test::FileNames(Folder()), (std::vector<std::string>{live, "0grey.png"}));
+}

@@ -101,6 +101,20 @@ TEST(FolderGallery, NeverOverwritesAndNumbersTheNewName) {
     EXPECT_EQ(trace.records[2]["file"], "picture (3).png");
 }
 
+TEST(FolderGallery, ASaveRemovesTemporaryFilesThatEndedWritersLeftInTheAlbum) {
+    test::TempDir dir;
+    const auto album = dir / "Album";
+    std::filesystem::create_directories(album);
+    const std::string dead = test::TemporaryName("old.png", test::EndedProcess(), 1);
+    const std::string live = test::TemporaryName("now.png", ::getpid(), 2);
+    test::WriteText(album / dead, "half");
+    test::WriteText(album / live, "being written");
+    test::WriteText(album / "old.png", "kept");
+    eng::FolderGallery gallery(dir.path());
+    ASSERT_TRUE(gallery.SaveImage("Album", "new.png", SomePng(4)));
+    EXPECT_EQ(test::FileNames(album), (std::vector<std::string>{live, "new.png", "old.png"}));
+}
+
 TEST(FolderGallery, NumberedNamesGoBeforeTheExtension) {
     const std::pair<const char*, const char*> cases[] = {
         {"a.png", "a (4).png"},
@@ -158,10 +172,31 @@ TEST(LinkOpener, OnlyHttpsLinksAreOpened) {
     EXPECT_EQ(trace.records[1]["url"], opened[1]);
 }
 
+TEST(LinkOpener, OnlyExistingFoldersAreOpenedAsFileLinks) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir / "Pictures/Glintora SS");
+    test::WriteText(dir / "Pictures/a.png", "");
+    eng::RecordingLinkOpener links;
+    test::TraceCapture trace("link");
+    EXPECT_TRUE(links.OpenFolder(dir / "Pictures/Glintora SS"));
+    for (const std::filesystem::path& refused : {dir / "Pictures/a.png", dir / "gone", std::filesystem::path()}) {
+        test::LogCapture log;
+        EXPECT_FALSE(links.OpenFolder(refused)) << refused;
+        EXPECT_TRUE(log.Contains("it is not a folder")) << refused;
+    }
+    ASSERT_EQ(links.opened().size(), 1u);
+    EXPECT_EQ(links.opened()[0], eng::FileUrl(dir / "Pictures/Glintora SS"));
+    EXPECT_TRUE(links.opened()[0].ends_with("/Pictures/Glintora%20SS")) << links.opened()[0];
+    ASSERT_EQ(trace.records.size(), 1u);
+    EXPECT_EQ(trace.records[0]["url"], links.opened()[0]);
+}
+
 TEST(ShareSheet, SharesAreRecordedAndTraced) {
     eng::RecordingShareSheet sheet;
     test::TraceCapture trace("share");
-    EXPECT_TRUE(sheet.Share("/tmp/picture.png", "My washroom", "Look what I made!"));
+    std::string kept;
+    EXPECT_TRUE(sheet.Share("/tmp/picture.png", "My washroom", "Look what I made!", &kept));
+    EXPECT_EQ(kept, "/tmp/picture.png") << "a share sheet that keeps no copy leaves the picture where it is";
     ASSERT_EQ(sheet.shared().size(), 1u);
     EXPECT_EQ(sheet.shared()[0].subject, "My washroom");
     ASSERT_EQ(trace.records.size(), 1u);

@@ -3,6 +3,8 @@
 #include "tests/support/temp_dir.h"
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -35,6 +37,20 @@ inline void WriteText(const std::filesystem::path& path, const std::string& text
 }
 
 inline std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+// The id of a process that has ended, as a writer killed half-way has.
+inline pid_t EndedProcess() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return pid;
+}
+
+// The name a temporary file of `finalName` gets from the writer `pid`.
+inline std::string TemporaryName(const std::string& finalName, pid_t pid, int n) {
+    return "." + finalName + ".partial-" + std::to_string(pid) + "-" + std::to_string(n);
+}
 
 // Collects error and warning lines while it lives, instead of printing them.
 class LogCapture {

@@ -1,5 +1,6 @@
-// The desktop's gallery and share sheet: a shared picture is kept in the album next to the saved
-// ones, the player is told where it is, and it is opened with the desktop's handler.
+// The desktop's gallery and share sheet: one shared picture is kept in the album next to the saved
+// ones, replaced by each share.
+#include <algorithm>
 #include <fstream>
 
 #include "engine/core/file_io.h"
@@ -13,9 +14,9 @@ namespace {
 using decotest::TempDir;
 using eng::DesktopShareSheet;
 
-std::vector<uint8_t> PngBytes() {
+std::vector<uint8_t> PngBytes(uint8_t shade = 200) {
     eng::Picture picture(3, 2);
-    picture.SetPixel32(1, 1, {10, 200, 30, 255});
+    picture.SetPixel32(1, 1, {10, shade, 30, 255});
     return eng::EncodePng(picture);
 }
 
@@ -24,27 +25,6 @@ void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
-
-struct Desktop {
-    struct Shown {
-        std::string title, message;
-    };
-    std::vector<Shown> shown;
-    std::vector<std::string> opened;
-    bool showWorks = true;
-    bool openWorks = true;
-
-    DesktopShareSheet::Actions Actions() {
-        return {[this](const std::string& title, const std::string& message) {
-                    shown.push_back({title, message});
-                    return showWorks;
-                },
-                [this](const std::string& url) {
-                    opened.push_back(url);
-                    return openWorks;
-                }};
-    }
-};
 
 class DesktopServices : public ::testing::Test {
 protected:
@@ -61,28 +41,29 @@ protected:
     std::shared_ptr<eng::FolderGallery> Gallery() { return std::make_shared<eng::FolderGallery>(dir / "Pictures"); }
 
     TempDir dir;
-    Desktop desktop;
     std::vector<std::string> logged;
 };
 
-TEST_F(DesktopServices, ASharedPictureIsKeptShownAndOpenedAndNeverOverwritten) {
+TEST_F(DesktopServices, OneSharedCopyIsKeptInTheAlbumAndEachShareReplacesIt) {
     const auto file = dir / "storage" / "screenshot.png";
-    WriteFile(file, PngBytes());
-    DesktopShareSheet sheet(Gallery(), "GlintoraSS", desktop.Actions());
+    DesktopShareSheet sheet(Gallery(), "GlintoraSS");
     const std::string text = "My Super Cool Wash Room.\nhttps://store.example.org/apps/washroom\n";
-    ASSERT_TRUE(sheet.Share(file.string(), "Glintora", text));
-    ASSERT_TRUE(sheet.Share(file.string(), "Glintora", text));
-
     const auto album = dir / "Pictures" / "GlintoraSS";
-    EXPECT_EQ(eng::ReadWholeFile(album / "screenshot.png"), PngBytes());
-    EXPECT_EQ(eng::ReadWholeFile(album / "screenshot (2).png"), PngBytes());
-    ASSERT_EQ(desktop.shown.size(), 2u);
-    EXPECT_EQ(desktop.shown[0].title, "Glintora");
-    EXPECT_EQ(desktop.shown[0].message, "My Super Cool Wash Room.\nhttps://store.example.org/apps/washroom\n\n"
-                                        "The picture is here:\n" + (album / "screenshot.png").string());
-    ASSERT_EQ(desktop.opened.size(), 2u);
-    EXPECT_EQ(desktop.opened[0], eng::FileUrl(album / "screenshot.png"));
-    EXPECT_EQ(desktop.opened[1], eng::FileUrl(album / "screenshot (2).png"));
+    // A saved picture of the album stays as it is.
+    WriteFile(album / "2024-03-05_14-07-09.png", PngBytes(1));
+    for (uint8_t shade : {10, 20, 30}) {
+        WriteFile(file, PngBytes(shade));
+        std::string kept;
+        ASSERT_TRUE(sheet.Share(file.string(), "Glintora", text, &kept));
+        EXPECT_EQ(kept, (album / "screenshot.png").string());
+        EXPECT_EQ(eng::ReadWholeFile(album / "screenshot.png"), PngBytes(shade)) << "the latest share";
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(album)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"2024-03-05_14-07-09.png", "screenshot.png"})) << "no numbered copies";
+    EXPECT_EQ(eng::ReadWholeFile(album / "2024-03-05_14-07-09.png"), PngBytes(1));
+    EXPECT_TRUE(logged.empty()) << logged.front();
 }
 
 TEST_F(DesktopServices, FileUrlsEscapeEverythingButPlainPathCharacters) {
@@ -102,29 +83,18 @@ TEST_F(DesktopServices, FileUrlsEscapeEverythingButPlainPathCharacters) {
     for (const Case& c : cases) EXPECT_EQ(eng::FileUrl(c.path), c.url) << c.path;
 }
 
-TEST_F(DesktopServices, WithoutACopyTheFileItselfIsShownAndOpened) {
-    const auto file = dir / "storage" / "notes.txt";  // not a picture, so the gallery refuses it
-    WriteFile(file, {'h', 'i'});
-    DesktopShareSheet sheet(Gallery(), "GlintoraSS", desktop.Actions());
-    EXPECT_TRUE(sheet.Share(file.string(), "Glintora", "text"));
-    ASSERT_EQ(desktop.opened.size(), 1u);
-    EXPECT_EQ(desktop.opened[0], eng::FileUrl(file));
-    EXPECT_FALSE(std::filesystem::exists(dir / "Pictures" / "GlintoraSS" / "notes.txt"));
-}
-
-TEST_F(DesktopServices, AMissingFileSharesNothingAndFailedActionsAreReported) {
-    DesktopShareSheet sheet(Gallery(), "GlintoraSS", desktop.Actions());
-    EXPECT_FALSE(sheet.Share((dir / "storage" / "gone.png").string(), "Glintora", "text"));
-    EXPECT_TRUE(desktop.shown.empty());
-    EXPECT_TRUE(desktop.opened.empty());
-
+TEST_F(DesktopServices, WithoutACopyTheFileItselfIsWhereThePictureIsAndAMissingFileSharesNothing) {
     const auto file = dir / "storage" / "screenshot.png";
     WriteFile(file, PngBytes());
-    desktop.showWorks = false;
-    EXPECT_TRUE(sheet.Share(file.string(), "Glintora", "text")) << "opened though not shown";
-    desktop.openWorks = false;
-    EXPECT_FALSE(sheet.Share(file.string(), "Glintora", "text"));
-    EXPECT_EQ(desktop.opened.size(), 2u);
+    WriteFile(dir / "Pictures" / "GlintoraSS", {'x'});  // a file where the album folder should be
+    DesktopShareSheet sheet(Gallery(), "GlintoraSS");
+    std::string kept;
+    EXPECT_TRUE(sheet.Share(file.string(), "Glintora", "text", &kept));
+    EXPECT_EQ(kept, file.string());
+    EXPECT_EQ(logged.size(), 2u) << "the album cannot be made, and so no copy was kept";
+
+    EXPECT_FALSE(sheet.Share((dir / "storage" / "gone.png").string(), "Glintora", "text", &kept));
+    EXPECT_EQ(kept, file.string()) << "untouched by a failed share";
 }
 
 TEST_F(DesktopServices, TheProgramsInstallerPutsTheDesktopGalleryAndShareSheetInPlace) {

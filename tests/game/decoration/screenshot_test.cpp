@@ -226,6 +226,7 @@ TEST_F(Screenshot, SharingTwiceReplacesThePictureAndSharesTheNewOne) {
     Tap("Canvas/Buttons/Share");
     Step(3);
     ASSERT_EQ(shares().shared().size(), 1u);
+    Tap("ShareSheet/Panel/Close");  // the game's sheet covers the scene until it is closed
     Tap(Item(4));  // a new background
     Step(40);
     Tap("Canvas/Buttons/Share");

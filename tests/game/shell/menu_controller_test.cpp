@@ -7,6 +7,7 @@
 #include "game/decoration/decoration_controller.h"
 #include "game/shell/global_values.h"
 #include "game/shell/main_menu_controller.h"
+#include "game/shell/share_sheet_panel.h"
 #include "game/shell/sound_controller.h"
 #include "tests/game/shell/menu_test_support.h"
 
@@ -211,6 +212,11 @@ TEST_F(MainMenu, ShareButtonSharesThePictureOfTheSceneOrElseTheScreen) {
         EXPECT_EQ(file->width(), c.width) << c.what;
         EXPECT_EQ(file->height(), c.height) << c.what;
         EXPECT_EQ(file->GetPixel32(3, 3), c.colour) << c.what;
+        // The game's sheet shows the shared picture over the menu until it is closed.
+        ASSERT_TRUE(game::ShareSheetPanel::Open()) << c.what;
+        EXPECT_EQ(game::ShareSheetPanel::Open()->picture->texture->width(), c.width) << c.what;
+        Tap("ShareSheet/Panel/Close");
+        EXPECT_FALSE(game::ShareSheetPanel::Open()) << c.what;
     }
 }
 
