@@ -114,6 +114,8 @@ void ClothController::OnHintClick(std::string HintType) {
     if (HintType != "ItemsAndTrashAndCloth" || OperationDone) return;
     HintIsClicked = true;
     StartHintPulse(&gameObject());
+    // The basket is where the cloths go: it glows with them.
+    if (Basket) ShowHintPlace(&Basket->gameObject());
 }
 
 void ClothController::MoveBasket(Vec3 to) {

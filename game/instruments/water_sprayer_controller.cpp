@@ -45,6 +45,8 @@ void WaterSprayerController::InstrumentIsBeingDragged() {
         // A spot in reach (or one missing from the content, which has nothing left to spray).
         if (spot) {
             SoundController::Play(&SoundController::SpraySound);
+            // The spot is done: its pulse goes on, but the glow that says "still to do" goes.
+            ShowHintGlow(spot->parent(), false);
             if (GameObject* bubble = spot->child(2))
                 eng::Tweens::Scale(bubble, Vec3::One(), kBubbleTime).SetEase(eng::Ease::Spring);
             if (!IsCoroutineRunning) StartRoutine(CleanerAnimation());

@@ -266,9 +266,13 @@ void WipeCleaner::StopRoutinesAndBlink() {
 void WipeCleaner::SetCopies(eng::Color colour) {
     WipeParts parts = Parts();
     if (!parts.copies) return;
+    // The glow goes on and off with the copies, so a blink shows around dirt that a copy of its own
+    // colour would not change.
     for (const auto& copy : *parts.copies)
-        if (GameObject* go = copy.Get())
+        if (GameObject* go = copy.Get()) {
             if (auto* image = go->GetComponent<eng::Image>()) image->color = colour;
+            ShowHintGlow(go, colour.a > 0);
+        }
 }
 
 // ---- small pieces ----

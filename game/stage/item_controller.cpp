@@ -18,6 +18,7 @@ void ItemController::OnHintClick(std::string HintType) {
     if (HintType != kSortingHint || OperationDone) return;
     HintIsClicked = true;
     StartHintPulse(&gameObject());
+    PointAtPlace();
 }
 
 void ItemController::OnPickedUp() {

@@ -3,6 +3,7 @@
 #include "engine/core/registry.h"
 #include "engine/ui/image.h"
 #include "game/shell/sound_controller.h"
+#include "game/stage/hint_pulse.h"
 #include "game/stage/input_handler.h"
 
 namespace game {
@@ -44,6 +45,8 @@ void ItemPiece::InstrumentIsBeingDragged() {
     PlayCompletionBurst(place);
     InputHandler::SelectedReference = nullptr;
     ShowGhost(true);
+    // The ghost is the item at its place from now on; a hint's glow on it ends here.
+    ShowHintGlow(place, false);
     if (auto* image = place->GetComponent<eng::Image>()) image->color = eng::Color::White();
     gameObject().SetActive(false);
     OperationDone = true;
@@ -55,6 +58,16 @@ void ItemPiece::InstrumentIsLeft() {
     m_home = eng::Tweens::Move(&gameObject(), DefaultPosition, kHomeTime).SetEase(eng::Ease::Spring);
     ShowGhost(false);
     OnSentHome(m_home);
+}
+
+void ItemPiece::PointAtPlace() {
+    GameObject* place = ObjectOf(ReferenceItem);
+    if (!place || OperationDone) return;
+    ShowGhost(true);
+    ShowHintPlace(place, [item = eng::Handle<ItemPiece>(this)] {
+        ItemPiece* piece = item.Get();
+        if (piece && !piece->OperationDone && !piece->IsHeld()) piece->ShowGhost(false);
+    });
 }
 
 void ItemPiece::ShowGhost(bool on) {
@@ -102,6 +115,17 @@ void WastePiece::InstrumentIsLeft() {
     m_home = eng::Tweens::Move(&gameObject(), DefaultPosition, kHomeTime).SetEase(eng::Ease::Spring);
     MoveBin(DustBinDefaultPosition);
     OnSentHome(m_home);
+}
+
+void WastePiece::PointAtBin() {
+    GameObject* bin = ObjectOf(DustBin);
+    if (!bin || OperationDone) return;
+    MoveBin(DustBinPosition);
+    ShowHintPlace(bin, [piece = eng::Handle<WastePiece>(this)] {
+        // As after a throw: the bin stays while the player holds a piece of waste.
+        GameObject* held = InputHandler::SelectedReference->Get();
+        if (WastePiece* p = piece.Get(); p && (!held || held->name != kTrashName)) p->MoveBin(p->DustBinDefaultPosition);
+    });
 }
 
 eng::Routine WastePiece::WaitingForNewSelectedReference() {

@@ -41,6 +41,9 @@ protected:
     // What the class adds to the release, given the tween that takes the item home.
     virtual void OnSentHome(eng::TweenHandle home) = 0;
     virtual void RaiseCompletion() = 0;
+    // A hint shows where the item goes: its ghost comes up at its place with a pulsing glow for a
+    // few seconds, and goes again unless the item is held (the ghost shows then anyway) or home.
+    void PointAtPlace();
 
 private:
     void ShowGhost(bool on);
@@ -76,6 +79,9 @@ protected:
     virtual float ShrinkTime() const = 0;
     virtual void OnSentHome(eng::TweenHandle home) = 0;
     virtual void RaiseCompletion() = 0;
+    // A hint shows where the waste goes: the bin comes to where it stands while a piece is held,
+    // glowing, for a few seconds, and goes back unless a piece of waste is held by then.
+    void PointAtBin();
 
 private:
     void MoveBin(eng::Vec3 to);

@@ -20,6 +20,7 @@ void WasteController::OnHintClick(std::string HintType) {
     if (HintType != kSortingHint || OperationDone) return;
     HintIsClicked = true;
     StartHintPulse(&gameObject());
+    PointAtBin();
 }
 
 eng::Vec3 WasteController::BinPlaceOnScreen(eng::Vec3 fallback) {

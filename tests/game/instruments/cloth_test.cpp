@@ -181,6 +181,7 @@ TEST_F(Cloths, AHintedClothPulsesStopsWhenCaughtAndPulsesAgainWhenLetGo) {
     game::GameManager::Hint.Raise("ItemsAndTrashAndCloth");
     EXPECT_TRUE(cloths[0]->HintIsClicked);
     EXPECT_TRUE(game::IsHintPulsing(go));
+    EXPECT_TRUE(game::IsHintGlowShown(basket)) << "the basket, where the cloths go, glows with them";
     StepSeconds(0.1);
     Press(go);
     EXPECT_FALSE(game::IsHintPulsing(go));
@@ -189,6 +190,8 @@ TEST_F(Cloths, AHintedClothPulsesStopsWhenCaughtAndPulsesAgainWhenLetGo) {
     Release();
     EXPECT_TRUE(game::IsHintPulsing(go));
 
+    StepSeconds(game::kHintPlaceSeconds);
+    EXPECT_FALSE(game::IsHintGlowShown(basket)) << "for a few seconds";
     game::StopHintPulse(go);
     game::GameManager::NewTool.Raise("Basket");
     StepSeconds(0.5);

@@ -6,6 +6,7 @@
 #include "game/stage/floating_item_controller.h"
 #include "game/stage/floating_waste_controller.h"
 #include "game/stage/game_manager.h"
+#include "game/stage/hint_pulse.h"
 #include "game/stage/item_controller.h"
 #include "game/stage/waste_controller.h"
 #include "tests/game/instruments/instrument_test_support.h"
@@ -152,12 +153,13 @@ TEST_F(Sorting, TheHintPulsesAPieceNamedHintTweenStopsOnPickUpAndComesBackOnRele
         Step();
         game::GameManager::Hint.Raise(kSortingHint);
         EXPECT_TRUE(eng::Tweens::IsTweening(go, "HintTween"));
+        EXPECT_TRUE(game::IsHintGlowShown(go)) << "the piece glows while it pulses";
         StepSeconds(0.15);
-        EXPECT_NEAR(go->transform().localScale().x, 1.1f, 1e-4);
+        EXPECT_NEAR(go->transform().localScale().x, (1 + game::kHintPulseScale) / 2, 1e-4);
         game::GameManager::Hint.Raise(kSortingHint);  // a further request leaves the pulse as it is
         StepSeconds(0.15);
-        EXPECT_NEAR(go->transform().localScale().x, 1.2f, 1e-4);
-        EXPECT_NEAR(go->transform().localScale().y, 1.2f, 1e-4);
+        EXPECT_NEAR(go->transform().localScale().x, game::kHintPulseScale, 1e-4);
+        EXPECT_NEAR(go->transform().localScale().y, game::kHintPulseScale, 1e-4);
         StepSeconds(0.3);
         EXPECT_NEAR(go->transform().localScale().x, 1.0f, 1e-4) << "ping-pong, back at unit scale";
         StepSeconds(0.1);
@@ -165,6 +167,7 @@ TEST_F(Sorting, TheHintPulsesAPieceNamedHintTweenStopsOnPickUpAndComesBackOnRele
         Press(go);
         EXPECT_FALSE(eng::Tweens::IsTweening(go, "HintTween"));
         EXPECT_EQ(go->transform().localScale(), Vec3::One());
+        EXPECT_FALSE(game::IsHintGlowShown(go));
         DragTo({-100, 300, 0});
         Release();
         EXPECT_TRUE(eng::Tweens::IsTweening(go, "HintTween")) << "it pulses again whenever it lies released";
@@ -172,6 +175,43 @@ TEST_F(Sorting, TheHintPulsesAPieceNamedHintTweenStopsOnPickUpAndComesBackOnRele
         eng::Tweens::Cancel(go);
         go->SetActive(false);
     }
+}
+
+TEST_F(Sorting, TheHintAlsoShowsWhereThePiecesGoForAFewSeconds) {
+    // An item: its ghost comes up at its place, glowing, and goes again; held by then, it stays.
+    auto* item = Item<game::ItemController>();
+    Step();
+    game::GameManager::Hint.Raise(kSortingHint);
+    EXPECT_TRUE(place->activeSelf());
+    EXPECT_TRUE(game::IsHintGlowShown(place));
+    StepSeconds(game::kHintPlaceSeconds + 0.1f);
+    EXPECT_FALSE(place->activeSelf());
+    EXPECT_FALSE(game::IsHintGlowShown(place));
+    game::GameManager::Hint.Raise(kSortingHint);
+    Press(&item->gameObject());
+    StepSeconds(game::kHintPlaceSeconds + 0.1f);
+    EXPECT_TRUE(place->activeSelf()) << "the ghost of a held item shows";
+    DragTo({400, 200, 0});
+    ASSERT_TRUE(item->OperationDone);
+    EXPECT_FALSE(game::IsHintGlowShown(place)) << "the item at its place no longer glows";
+    Release();
+
+    // A piece of waste: the bin comes to where it stands while a piece is held, glowing, and goes
+    // back to its rest place, unless a piece of waste is held by then.
+    auto* waste = Waste<game::WasteController>();
+    Step();
+    game::GameManager::Hint.Raise(kSortingHint);
+    StepSeconds(0.4f);
+    EXPECT_TRUE(Near(BinAt(), kBinOut));
+    EXPECT_TRUE(game::IsHintGlowShown(bin));
+    StepSeconds(game::kHintPlaceSeconds);
+    EXPECT_TRUE(Near(BinAt(), kBinHome));
+    EXPECT_FALSE(game::IsHintGlowShown(bin));
+    game::GameManager::Hint.Raise(kSortingHint);
+    Press(&waste->gameObject());
+    StepSeconds(game::kHintPlaceSeconds + 0.4f);
+    EXPECT_TRUE(Near(BinAt(), kBinOut)) << "the bin waits for the held piece";
+    Release();
 }
 
 TEST_F(Sorting, OnlyTheSortingHintReachesAPieceAndNeverAFloatingOne) {

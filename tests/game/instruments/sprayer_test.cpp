@@ -245,11 +245,14 @@ TEST_F(Sprayers, TheHintPulsesTheSpotsStillToSprayAndNothingOnceTheTaskIsDone) {
     game::GameManager::Hint.Raise("WaterSprayer");
     EXPECT_EQ(rig.pictures[1]->transform().localScale(), Vec3::One()) << "a new request starts the pulse afresh";
 
-    game::StopHintPulse(rig.pictures[1]);
+    EXPECT_TRUE(game::IsHintGlowShown(rig.pictures[1]));
     StepSeconds(0.5);
     Press(rig.go);
     TipTo(kSpotB);
     ASSERT_TRUE(rig.instrument->OperationDone);
+    EXPECT_TRUE(game::IsHintPulsing(rig.pictures[1])) << "the pulse of a sprayed spot goes on";
+    EXPECT_FALSE(game::IsHintGlowShown(rig.pictures[1])) << "but it no longer glows as a spot still to do";
+    game::StopHintPulse(rig.pictures[1]);
     game::GameManager::Hint.Raise("WaterSprayer");
     EXPECT_FALSE(game::IsHintPulsing(rig.pictures[1]));
 }

@@ -6,6 +6,7 @@
 #include "game/instruments/water_cleaner_controller.h"
 #include "game/instruments/web_cleaner_controller.h"
 #include "game/stage/game_manager.h"
+#include "game/stage/hint_pulse.h"
 #include "tests/game/instruments/instrument_test_support.h"
 
 namespace instrtest {
@@ -628,6 +629,8 @@ TEST_F(WipeCleaners, TheBlinkingCleanersBlinkTheirCopiesTenTimesAndIgnoreRequest
         SCOPED_TRACE(NameOf(c.kind));
         Rig rig = Make(c.kind, {kSpotA, kSpotB});
         auto copyColour = [&] { return (*rig.copies())[1]->GetComponent<eng::Image>()->color; };
+        // The glow around the copy blinks with it.
+        auto glows = [&] { return game::IsHintGlowShown((*rig.copies())[1].Get()); };
         for (Kind other : kAll)
             if (other != c.kind) game::GameManager::Hint.Raise(HintOf(other));
         EXPECT_FALSE(*rig.hintCoroutine()) << "another hint name is ignored";
@@ -635,8 +638,10 @@ TEST_F(WipeCleaners, TheBlinkingCleanersBlinkTheirCopiesTenTimesAndIgnoreRequest
         ASSERT_TRUE(*rig.hintCoroutine());
         const eng::RoutineHandle first = *rig.hintCoroutine();
         EXPECT_EQ(copyColour(), c.on);
+        EXPECT_TRUE(glows());
         StepSeconds(0.75);
         EXPECT_EQ(copyColour(), c.off);
+        EXPECT_FALSE(glows());
         StepSeconds(1.5);
         game::GameManager::Hint.Raise(HintOf(c.kind));  // 2.25 s into the blink
         EXPECT_EQ(*rig.hintCoroutine(), first);
@@ -648,6 +653,7 @@ TEST_F(WipeCleaners, TheBlinkingCleanersBlinkTheirCopiesTenTimesAndIgnoreRequest
         EXPECT_TRUE(*rig.hintCoroutine());
         StepSeconds(0.5);
         EXPECT_EQ(copyColour(), c.final);
+        EXPECT_FALSE(glows());
         EXPECT_FALSE(*rig.hintCoroutine()) << "the handle is cleared when the blink ends";
         game::GameManager::Hint.Raise(HintOf(c.kind));
         EXPECT_TRUE(*rig.hintCoroutine()) << "a new request after the blink starts another";
@@ -679,7 +685,10 @@ TEST_F(WipeCleaners, ReleasingTheDirtCleanerEndsItsBlinkHidesTheCopiesAndFreesTh
     Press(rig.go);
     Release();
     EXPECT_FALSE(*rig.hintCoroutine());
-    for (auto& copy : *rig.copies()) EXPECT_EQ(copy->GetComponent<eng::Image>()->color, (eng::Color{1, 1, 1, 0}));
+    for (auto& copy : *rig.copies()) {
+        EXPECT_EQ(copy->GetComponent<eng::Image>()->color, (eng::Color{1, 1, 1, 0}));
+        EXPECT_FALSE(game::IsHintGlowShown(copy.Get()));
+    }
     game::GameManager::Hint.Raise("Dirt");
     EXPECT_TRUE(*rig.hintCoroutine()) << "the hint can be asked for again";
     EXPECT_EQ((*rig.copies())[0]->GetComponent<eng::Image>()->color, eng::Color::White());
@@ -710,13 +719,20 @@ TEST_F(WipeCleaners, TheMopsHintPulsesEveryRemainingPuddleAndEachRequestStartsTh
     Release();
     game::GameManager::Hint.Raise("WaterCleaner");
     EXPECT_FALSE(eng::Tweens::IsTweening(rig.spots[0], "HintTween")) << "a wiped puddle does not pulse";
-    for (size_t i = 1; i < 3; ++i) EXPECT_TRUE(eng::Tweens::IsTweening(rig.spots[i], "HintTween"));
+    for (size_t i = 1; i < 3; ++i) {
+        EXPECT_TRUE(eng::Tweens::IsTweening(rig.spots[i], "HintTween"));
+        EXPECT_TRUE(game::IsHintGlowShown(rig.spots[i]));
+    }
     StepSeconds(0.15);
-    EXPECT_NEAR(rig.spots[1]->transform().localScale().x, 1.1f, 1e-4);
+    EXPECT_NEAR(rig.spots[1]->transform().localScale().x, (1 + game::kHintPulseScale) / 2, 1e-4);
     game::GameManager::Hint.Raise("WaterCleaner");
     EXPECT_EQ(rig.spots[1]->transform().localScale(), Vec3::One()) << "started again from unit scale";
     StepSeconds(0.3);
-    EXPECT_NEAR(rig.spots[1]->transform().localScale().x, 1.2f, 1e-4) << "one pulse, not two on one scale";
+    EXPECT_NEAR(rig.spots[1]->transform().localScale().x, game::kHintPulseScale, 1e-4) << "one pulse, not two on one scale";
+    Grab(rig);
+    TipTo(rig, kSpotB);
+    ASSERT_FALSE(rig.Remaining(1));
+    EXPECT_FALSE(game::IsHintGlowShown(rig.spots[1])) << "a wiped puddle's glow goes with its pulse";
 }
 
 // ---- content ----
