@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <memory>
 #include <random>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/app/demo.h"
 #include "engine/app/script.h"
@@ -56,7 +59,24 @@ std::string FirstSceneSetting() {
     return j["firstScene"].get<std::string>();
 }
 
+namespace {
+// Big blocks (pictures, textures a software driver keeps, vertex stores) are mapped on their own
+// and go back to the system when freed. The C library would otherwise raise that threshold each
+// time such a block is freed and serve the next ones from its heap, which never shrinks, so the
+// memory of every scene's pictures would stay resident after the scene had gone.
+void ReturnBigBlocksToTheSystem() {
+#if defined(__GLIBC__)
+    static const bool once = [] {
+        mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+        return true;
+    }();
+    (void)once;
+#endif
+}
+}  // namespace
+
 int RunApp(const std::vector<std::string>& args, const GameDescription& game) {
+    ReturnBigBlocksToTheSystem();
     ParseResult pr = ParseCommandLine(args);
     if (!pr.error.empty()) {
         std::fprintf(stderr, "%s: %s (see --help)\n", game.programName.c_str(), pr.error.c_str());

@@ -268,6 +268,12 @@ void GlRenderer::BeginFrame(int width, int height) {
     m_frameCleared = false;
 }
 
+namespace {
+// A depth to sort by: a position gone wrong (not a number) sorts as depth 0, so the sorts keep
+// a strict order.
+float SortDepth(float depth) { return std::isnan(depth) ? 0.0f : depth; }
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
 // Gathering what to draw
 
@@ -302,13 +308,12 @@ void GlRenderer::Gather() {
     // gives (each tree depth first, an object's components in their order). Particle effects in a
     // canvas are left to it, whether or not it is shown.
     constexpr int kOutside = -1, kNotShown = -2;
-    struct Visit {
-        GameObject* object;
-        int canvas;   // the shown root canvas (index into m_items.canvases), kOutside or kNotShown
-        bool hidden;  // below a nested canvas that is switched off
-    };
-    std::vector<Visit> stack;
-    for (Scene* s : World::RunningScenes()) {
+    using Visit = GatherVisit;
+    std::vector<Visit>& stack = m_gatherStack;
+    stack.clear();
+    Scene* const scenes[] = {SceneManager::activeScene(), &SceneManager::keptScene()};
+    for (Scene* s : scenes) {
+        if (!s) continue;
         for (auto it = s->roots().rbegin(); it != s->roots().rend(); ++it) stack.push_back({it->get(), kOutside, false});
         while (!stack.empty()) {
             const Visit visit = stack.back();
@@ -363,34 +368,38 @@ void GlRenderer::Gather() {
             for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({it->get(), canvas, hidden});
         }
     }
-    std::stable_sort(m_items.cameras.begin(), m_items.cameras.end(),
-                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // By depth, in gathered order among equals: an insertion sort (there are a few cameras), as
+    // std::stable_sort would take a buffer from the heap on every call.
+    auto& cameras = m_items.cameras;
+    for (auto it = cameras.begin(); it != cameras.end(); ++it)
+        std::rotate(std::upper_bound(cameras.begin(), it, *it, [](const Camera* a, const Camera* b) { return a->depth < b->depth; }),
+                    it, it + 1);
 }
 
-void GlRenderer::SortCanvases(std::vector<std::vector<const CanvasDraw*>>& perCamera,
-                              std::vector<const CanvasDraw*>& overlay) {
+void GlRenderer::SortCanvases() {
     const std::vector<Camera*>& cameras = m_items.cameras;
-    perCamera.assign(cameras.size(), {});
+    std::vector<std::vector<const CanvasDraw*>>& perCamera = m_canvasesPerCamera;
+    if (perCamera.size() < cameras.size()) perCamera.resize(cameras.size());
+    for (auto& list : perCamera) list.clear();
+    std::vector<const CanvasDraw*>& overlay = m_overlayCanvases;
     overlay.clear();
     // The order of Canvas::RootCanvasesInDrawOrder: scene order (the walk's), then by sorting
     // order and the depth of the camera that sees each canvas. The camera is looked up once per
     // canvas (a world-space canvas without one looks for the main camera).
-    struct Entry {
-        const CanvasDraw* draw;
-        Camera* camera;
-        float depth;
-    };
-    std::vector<Entry> order;
+    using Entry = CanvasOrder;
+    std::vector<Entry>& order = m_canvasOrder;
+    order.clear();
     for (size_t i = 0; i < m_items.canvasCount; ++i) {
         const CanvasDraw& draw = m_items.canvases[i];
         if (draw.items.empty()) continue;
         Camera* cam = draw.canvas->eventCamera();
-        order.push_back({&draw, cam, cam ? cam->depth : std::numeric_limits<float>::infinity()});
+        order.push_back({&draw, cam, cam ? SortDepth(cam->depth) : std::numeric_limits<float>::infinity(), order.size()});
     }
-    std::stable_sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
+    std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
         if (a.draw->canvas->sortingOrder != b.draw->canvas->sortingOrder)
             return a.draw->canvas->sortingOrder < b.draw->canvas->sortingOrder;
-        return a.depth < b.depth;
+        if (a.depth != b.depth) return a.depth < b.depth;
+        return a.index < b.index;
     });
     for (const Entry& e : order) {
         if (e.camera) {
@@ -410,12 +419,9 @@ void GlRenderer::DrawFrame() {
     m_stats = {};
     const int uploadsBefore = m_textures->pictureUploadCount();
     Gather();
-
-    std::vector<std::vector<const CanvasDraw*>> perCamera;
-    std::vector<const CanvasDraw*> overlay;
-    SortCanvases(perCamera, overlay);
-    for (size_t i = 0; i < m_items.cameras.size(); ++i) BuildCamera(*m_items.cameras[i], perCamera[i]);
-    BuildOverlay(overlay);
+    SortCanvases();
+    for (size_t i = 0; i < m_items.cameras.size(); ++i) BuildCamera(*m_items.cameras[i], m_canvasesPerCamera[i]);
+    BuildOverlay(m_overlayCanvases);
     Execute();
     m_stats.uploads = m_textures->pictureUploadCount() - uploadsBefore;
     m_drawn = true;
@@ -650,7 +656,8 @@ GlRenderer::GpuMesh* GlRenderer::DeformedMesh(const SkinnedMeshRenderer& rendere
 
 void GlRenderer::AddMeshes(int pass) {
     const Pass& p = m_passes[static_cast<size_t>(pass)];
-    std::vector<int> transparent;
+    std::vector<int>& transparent = m_transparentMeshes;
+    transparent.clear();
     for (MeshRenderer* mr : m_items.meshes) {
         const std::shared_ptr<Mesh>& mesh = mr->sharedMesh();
         if (!mesh) continue;
@@ -682,7 +689,7 @@ void GlRenderer::AddMeshes(int pass) {
         d.clockwise = Determinant3(model) >= 0;
         d.transparent = color.a < 0.999f;
         d.blend |= d.transparent;
-        d.depth = Dot(bounds.center() - p.eye, p.forward);
+        d.depth = SortDepth(Dot(bounds.center() - p.eye, p.forward));
         const int index = static_cast<int>(m_meshDraws.size());
         m_meshDraws.push_back(d);
         ++m_stats.meshes;
@@ -696,8 +703,11 @@ void GlRenderer::AddMeshes(int pass) {
             m_commands.push_back(cmd);
         }
     }
-    std::stable_sort(transparent.begin(), transparent.end(),
-                     [&](int a, int b) { return m_meshDraws[static_cast<size_t>(a)].depth > m_meshDraws[static_cast<size_t>(b)].depth; });
+    // Far to near, in gathered order among equals.
+    std::sort(transparent.begin(), transparent.end(), [&](int a, int b) {
+        const float da = m_meshDraws[static_cast<size_t>(a)].depth, db = m_meshDraws[static_cast<size_t>(b)].depth;
+        return da != db ? da > db : a < b;
+    });
     for (int index : transparent) {
         Command cmd;
         cmd.kind = Command::Kind::Mesh;
@@ -712,20 +722,17 @@ void GlRenderer::AddMeshes(int pass) {
 
 void GlRenderer::AddSprites(int pass) {
     const Pass& p = m_passes[static_cast<size_t>(pass)];
-    struct Item {
-        SpriteRenderer* renderer;
-        int order;
-        float depth;
-    };
-    std::vector<Item> items;
-    items.reserve(m_items.sprites.size());
+    using Item = SpriteOrder;
+    std::vector<Item>& items = m_spriteOrder;
+    items.clear();
     for (SpriteRenderer* sr : m_items.sprites) {
         if (!sr->sprite || sr->color.a <= 0) continue;
-        items.push_back({sr, sr->sortingOrder, Dot(sr->transform().position() - p.eye, p.forward)});
+        items.push_back({sr, sr->sortingOrder, SortDepth(Dot(sr->transform().position() - p.eye, p.forward)), items.size()});
     }
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         if (a.order != b.order) return a.order < b.order;
-        return a.depth > b.depth;
+        if (a.depth != b.depth) return a.depth > b.depth;
+        return a.index < b.index;
     });
     for (const Item& it : items) {
         Vec3 corners[4];

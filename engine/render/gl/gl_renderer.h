@@ -174,9 +174,10 @@ private:
     ComponentKind KindOf(const Component& c);
     // One walk over the running scenes for every kind of renderer and every shown canvas.
     void Gather();
-    // One list of canvas draws per camera (by index in m_items.cameras) and one of overlays, each
-    // in draw order; canvases seen by no running camera are left out.
-    void SortCanvases(std::vector<std::vector<const CanvasDraw*>>& perCamera, std::vector<const CanvasDraw*>& overlay);
+    // One list of canvas draws per camera (by index in m_items.cameras, into m_canvasesPerCamera)
+    // and one of overlays (m_overlayCanvases), each in draw order; canvases seen by no running
+    // camera are left out.
+    void SortCanvases();
     void BuildCamera(Camera& camera, const std::vector<const CanvasDraw*>& canvases);
     void BuildOverlay(const std::vector<const CanvasDraw*>& canvases);
     void AddCanvas(int pass, const CanvasDraw& canvas);
@@ -239,6 +240,32 @@ private:
 
     SceneItems m_items;
     std::unordered_map<const std::type_info*, ComponentKind> m_kinds;
+    // Lists a frame fills and the next one clears, kept so that a steady frame allocates nothing.
+    struct GatherVisit {
+        GameObject* object;
+        int canvas;   // the shown root canvas (index into m_items.canvases), or below 0 (see Gather)
+        bool hidden;  // below a nested canvas that is switched off
+    };
+    // The lists a frame sorts keep their gathered order among equals by `index` (a stable sort
+    // would take a buffer from the heap on every call).
+    struct CanvasOrder {
+        const CanvasDraw* draw;
+        Camera* camera;
+        float depth;
+        size_t index;
+    };
+    struct SpriteOrder {
+        SpriteRenderer* renderer;
+        int order;
+        float depth;
+        size_t index;
+    };
+    std::vector<GatherVisit> m_gatherStack;
+    std::vector<CanvasOrder> m_canvasOrder;
+    std::vector<std::vector<const CanvasDraw*>> m_canvasesPerCamera;  // the first cameras.size() are this frame's
+    std::vector<const CanvasDraw*> m_overlayCanvases;
+    std::vector<SpriteOrder> m_spriteOrder;
+    std::vector<int> m_transparentMeshes;
     std::vector<Pass> m_passes;
     std::vector<Command> m_commands;
     std::vector<Vertex2D> m_vertices;

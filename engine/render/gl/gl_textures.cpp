@@ -155,28 +155,34 @@ void TextureCache::Release(Entry& e) {
 
 bool TextureCache::Upload(const Entry& e, const Picture& picture, PixelRect rect, int padding) {
     if (rect.Empty()) return true;
-    m_staging.resize(static_cast<size_t>(rect.width) * rect.height * 4);
+    // The rectangle goes up in bands of rows through a staging buffer of at most about
+    // kStagingBytes, so no copy of a whole big picture stays in memory beside its texture.
+    const int bandRows = std::max(1, std::min(rect.height, static_cast<int>(kStagingBytes / (size_t{4} * rect.width))));
+    m_staging.resize(static_cast<size_t>(rect.width) * bandRows * 4);
     const int bpp = BytesPerPixel(picture.format());
     const auto data = picture.Data();
-    uint8_t* out = m_staging.data();
     uint8_t minAlpha = 255;
-    for (int py = rect.y; py < rect.y + rect.height; ++py) {
-        const int sy = std::clamp(py - padding, 0, e.height - 1);
-        const uint8_t* row = data.data() + static_cast<size_t>(sy) * picture.RowBytes();
-        for (int px = rect.x; px < rect.x + rect.width; ++px) {
-            const uint8_t* s = row + static_cast<size_t>(std::clamp(px - padding, 0, e.width - 1)) * bpp;
-            out[0] = s[0];
-            out[1] = s[1];
-            out[2] = s[2];
-            out[3] = bpp == 4 ? s[3] : 255;
-            minAlpha = std::min(minAlpha, out[3]);
-            out += 4;
-        }
-    }
     gl::BindTexture(GL_TEXTURE_2D, e.texture);
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl::TexSubImage2D(GL_TEXTURE_2D, 0, e.x + rect.x, e.y + rect.y, rect.width, rect.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                      m_staging.data());
+    for (int band = rect.y; band < rect.y + rect.height; band += bandRows) {
+        const int rows = std::min(bandRows, rect.y + rect.height - band);
+        uint8_t* out = m_staging.data();
+        for (int py = band; py < band + rows; ++py) {
+            const int sy = std::clamp(py - padding, 0, e.height - 1);
+            const uint8_t* row = data.data() + static_cast<size_t>(sy) * picture.RowBytes();
+            for (int px = rect.x; px < rect.x + rect.width; ++px) {
+                const uint8_t* s = row + static_cast<size_t>(std::clamp(px - padding, 0, e.width - 1)) * bpp;
+                out[0] = s[0];
+                out[1] = s[1];
+                out[2] = s[2];
+                out[3] = bpp == 4 ? s[3] : 255;
+                minAlpha = std::min(minAlpha, out[3]);
+                out += 4;
+            }
+        }
+        gl::TexSubImage2D(GL_TEXTURE_2D, 0, e.x + rect.x, e.y + band, rect.width, rows, GL_RGBA, GL_UNSIGNED_BYTE,
+                          m_staging.data());
+    }
     ++m_uploads;
     m_uploadedPixels += int64_t{rect.width} * rect.height;
     return minAlpha == 255;

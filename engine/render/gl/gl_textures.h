@@ -32,6 +32,8 @@ public:
     // Transparent border around each atlas entry, a copy of the picture's edge pixels, so filtering
     // at a picture's edge never reaches its neighbours.
     static constexpr int kPadding = 2;
+    // The most an upload copies at once (see Upload).
+    static constexpr size_t kStagingBytes = 1 << 20;
 
     TextureCache();
     ~TextureCache();

@@ -9,6 +9,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/raw_image.h"
 #include "engine/ui/text.h"
+#include "engine/render/gl/gl_textures.h"
 #include "gl_fixture.h"
 
 namespace {
@@ -479,6 +480,34 @@ TEST_F(GlRender, LargePictureGetsATextureOfItsOwnWhileSmallOnesShareAPage) {
     EXPECT_COLOR_NEAR(Pixel(160, 40), kRed, 2);
     EXPECT_COLOR_NEAR(Pixel(80, 120), kBlue, 2);
     EXPECT_COLOR_NEAR(Pixel(240, 120), kWhite, 2);
+}
+
+// Big pictures go up a band of rows at a time; every band lands in its place, in a texture of its
+// own and on an atlas page (where the border copied from the edges comes with the bands too).
+TEST_F(GlRender, PicturesTallerThanOneUploadBandShowEveryBandInItsPlace) {
+    constexpr Color32 kGreen{0, 255, 0, 255};
+    auto striped = [&](int width) {
+        // Red, green and blue stripes of 200 rows from the bottom; more rows than one band holds.
+        auto p = std::make_shared<eng::Picture>(width, 600);
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < width; ++x) p->SetPixel32(x, y, y < 200 ? kRed : y < 400 ? kGreen : kBlue);
+        p->Apply();
+        EXPECT_GT(size_t{4} * width * 600, eng::TextureCache::kStagingBytes);
+        return eng::Sprite::Create(p);
+    };
+    MakeCamera();
+    eng::Canvas* overlay = MakeCanvas();
+    MakeElement(overlay, {80, 90}, {150, 180}, {1, 1, 1, 1})->sprite = striped(1500);
+    MakeElement(overlay, {240, 90}, {150, 180}, {1, 1, 1, 1})->sprite = striped(1000);
+    Step();
+    EXPECT_EQ(renderer->textures().ownTextureCount(), 1);
+    for (int x : {80, 240}) {
+        EXPECT_COLOR_NEAR(Pixel(x, 2), kRed, 2);
+        EXPECT_COLOR_NEAR(Pixel(x, 30), kRed, 2);
+        EXPECT_COLOR_NEAR(Pixel(x, 90), kGreen, 2);
+        EXPECT_COLOR_NEAR(Pixel(x, 150), kBlue, 2);
+        EXPECT_COLOR_NEAR(Pixel(x, 177), kBlue, 2);
+    }
 }
 
 TEST_F(GlRender, AtlasSpaceOfPicturesThatAreGoneIsUsedAgain) {

@@ -1,0 +1,73 @@
+// Drawing a scene that does not change allocates nothing: once the first frames have sized the
+// renderer's lists, a steady frame's layout, gathering, sorting and drawing reuse them. Every
+// allocation of this test program is counted (the replaced operator new below).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "engine/render/sprite_renderer.h"
+#include "engine/ui/text.h"
+#include "gl_fixture.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+// The replacements pair malloc with free, which the compiler cannot see through.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    ++g_allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { ::operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept { ::operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { ::operator delete(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+using eng::Color32;
+using rendertest::GlTest;
+
+class GlDrawAllocations : public GlTest {};
+
+TEST_F(GlDrawAllocations, SteadyFramesAllocateNothing) {
+    // A world camera and a camera-space canvas as well as an overlay: two passes, both sorts.
+    eng::Camera* camera = MakeCamera();
+    eng::Canvas* overlay = MakeCanvas();
+    eng::Canvas* inCamera = MakeCanvas(eng::RenderMode::ScreenSpaceCamera, camera);
+    auto red = rendertest::SolidSprite(64, 64, Color32{200, 40, 40, 255});
+    auto seeThrough = rendertest::SolidSprite(32, 32, Color32{40, 200, 40, 128});
+    for (int i = 0; i < 12; ++i) {
+        MakeElement(overlay, {static_cast<float>(20 * i), 60}, {40, 40}, {1, 1, 1, 1})->sprite = i % 2 ? red : seeThrough;
+        MakeElement(inCamera, {static_cast<float>(20 * i), 120}, {30, 30}, {1, 1, 1, 0.5f})->sprite = red;
+    }
+    MakeElement<eng::Text>(overlay, {160, 30}, {200, 40}, {0, 0, 0, 1})->text = "steady";
+    for (int i = 0; i < 6; ++i) {
+        eng::GameObject* go = eng::World::Create("Sprite");
+        go->transform().SetPosition({static_cast<float>(i) - 3, 1, static_cast<float>(i % 3)});
+        auto* sr = go->AddComponent<eng::SpriteRenderer>();
+        sr->sprite = i % 2 ? red : seeThrough;
+        sr->sortingOrder = i % 2;
+    }
+    Step(5);
+
+    const long before = g_allocations.load();
+    for (int frame = 0; frame < 3; ++frame) {
+        // The drawing phases of a frame, as the installed renderer runs them.
+        eng::Canvas::UpdateAllLayouts();
+        renderer->BeginFrame(rendertest::kWidth, rendertest::kHeight);
+        renderer->DrawFrame();
+        renderer->EndFrame();
+    }
+    EXPECT_EQ(g_allocations.load() - before, 0) << "allocations in three steady frames";
+    EXPECT_GT(renderer->lastFrameStats().quads, 30);
+}
+
+}  // namespace
