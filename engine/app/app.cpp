@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <random>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -174,7 +175,15 @@ int AppRun::SetUp() {
     }
     SetContentRoots(o.contentDirs);
 
-    FrameLoop::StartRun(o.seed);
+    // Scripted and headless runs repeat exactly from their seed. A window played by a person draws
+    // a fresh one: what must not be guessed (the numbers of the grown-up gate) differs from one
+    // start of the app to the next. The seed is logged, so such a run can be played again.
+    uint64_t seed = o.seed;
+    if (!o.headless && !o.seedGiven && !script) {
+        seed = (static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
+        LogInfo("Seed " + std::to_string(seed) + " (give --seed to play it again)");
+    }
+    FrameLoop::StartRun(seed);
     // The screen the game's formulas read is what is drawn: the drawable, in pixels.
     const PixelSize drawable = m_platform->drawableSize();
     if (drawable.width > 0 && drawable.height > 0) Screen::SetSize(drawable.width, drawable.height);
