@@ -11,6 +11,7 @@
 
 #include "engine/app/demo.h"
 #include "engine/app/script.h"
+#include "engine/assets/assets_module.h"
 #include "engine/assets/content.h"
 #include "engine/app/sdl_platform.h"
 #include "engine/app/trace_file.h"
@@ -87,6 +88,11 @@ int RunApp(const std::vector<std::string>& args, const GameDescription& game) {
         return 0;
     }
     if (!o.demo.empty()) return RunDemo(o, game);
+    // A run without drawing needs no picture's pixels unless something reads them.
+    AssetsModule::SetPixelsOnDemand(o.noDraw);
+    struct PixelsOnDemandOff {
+        ~PixelsOnDemandOff() { AssetsModule::SetPixelsOnDemand(false); }
+    } pixelsOnDemandOff;
     if (!o.headless) {
         const char* x = std::getenv("DISPLAY");
         const char* w = std::getenv("WAYLAND_DISPLAY");
