@@ -2,7 +2,8 @@
 //
 // Each chain has a data folder of its own. Two whole runs set it up: the rating prompt answered
 // (the preference "Rated"), then one round of the loop below. Then the loop is started again and
-// again and killed each time at a random moment within the time a whole run of it takes. The loop,
+// again and killed each time: every other kill at a random moment within the time a whole run of it
+// takes, the rest at a random instant just after one of the run's writes began. The loop,
 // from the decoration scene of washroom 1: the picture saved to the gallery, into the colouring
 // area, the brush control switched there twice in the settings panel (a preferences write each), two
 // cells painted, and back, which keeps the colouring progress picture in private storage.
@@ -18,7 +19,9 @@
 // Exit status 0 when every check held, 1 when one failed, 2 for a bad command line.
 #include <fcntl.h>
 #include <signal.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -89,8 +92,10 @@ Json RatingScript() {
                         Until({{"type", "pref"}, {"key", "Rated"}, {"value", 1}}, 2), Wait(0.3)});
 }
 
-// The loop's script: `cycles` rounds, the n-th painting cells 2n and 2n + 1 of kCells.
-Json LoopScript(int cycles, int firstRound) {
+// The loop's script: `cycles` rounds, the n-th painting cells 2n and 2n + 1 of kCells. A toggle
+// that is on already changes nothing when tapped, so the brush control is switched away from the
+// stored choice and back: a run killed between the two leaves the other choice for the next.
+Json LoopScript(int cycles, int firstRound, int brushControl) {
     Json steps = Json::array({Until(SceneLoaded("Washroom1DressUp"), 10), Wait(1.2)});
     auto add = [&](Json step) { steps.push_back(std::move(step)); };
     constexpr int kCellCount = static_cast<int>(std::size(kCells));
@@ -101,7 +106,9 @@ Json LoopScript(int cycles, int firstRound) {
         add(Tap("!OnColorByNumber"));
         add(Until(SceneLoaded("Pixelart"), 10));
         add(Wait(1.5));
-        for (auto [toggle, value] : {std::pair{"BrushButton", 0}, std::pair{"LongPress", 1}}) {
+        const std::pair<const char*, int> away = brushControl == 1 ? std::pair{"BrushButton", 0} : std::pair{"LongPress", 1};
+        const std::pair<const char*, int> back = brushControl == 1 ? std::pair{"LongPress", 1} : std::pair{"BrushButton", 0};
+        for (auto [toggle, value] : {away, back}) {
             add(Tap("@Canvas/Menu"));
             add(Wait(0.4));
             add(Tap("@Canvas/Menu/Panel/Settings"));
@@ -123,6 +130,7 @@ Json LoopScript(int cycles, int firstRound) {
 
 struct Figures {
     int kills = 0;
+    int aimed = 0, aimedHit = 0;  // kills aimed at a write, and those that came in one
     int started = 0;          // killed runs whose first scene had loaded
     int endedBeforeKill = 0;  // runs that played to their end before the kill came
     int prefWrites = 0, progressWrites = 0, galleryWrites = 0;  // finished in killed runs
@@ -134,6 +142,8 @@ struct Figures {
 
     void Add(const Figures& o) {
         kills += o.kills;
+        aimed += o.aimed;
+        aimedHit += o.aimedHit;
         started += o.started;
         endedBeforeKill += o.endedBeforeKill;
         prefWrites += o.prefWrites;
@@ -193,18 +203,35 @@ public:
         if (!WholeRun({"--scene", "Washroom1DressUp"}, Loop(0), "setting up (one whole loop)")) return;
         m_figures.runSeconds = m_lastSeconds;
         if (!CheckFiles(0, RunTrace::Read(Trace()), "after setting up")) return;
+        if (!WatchFolders()) return;
         std::uniform_real_distribution<double> moment(0.0, m_lastSeconds);
+        // A run makes four writes a round: a gallery picture, the preferences twice, the progress.
+        std::uniform_int_distribution<int> write(1, 4 * m_options.cycles);
+        std::uniform_int_distribution<int> micros(0, 20000);
         for (int k = 1; k <= m_kills && m_failures.empty(); ++k) {
             const fs::path script = Loop(k * m_options.cycles);
-            const double at = moment(m_rng);
+            DrainWatch();
             const pid_t pid = Start({"--scene", "Washroom1DressUp"}, script);
             if (pid <= 0) return;
-            std::this_thread::sleep_for(std::chrono::duration<double>(at));
-            ::kill(pid, SIGKILL);
+            // Every second kill is aimed at a write: a random one of the run's writes, a random
+            // instant up to 20 ms after its temporary file appears (a write with its flushes to the disk
+            // takes a few milliseconds). The others come at a random
+            // moment of the run, where a write is rarely under way.
+            std::string when = "after kill " + std::to_string(k);
+            if (k % 2 == 0) {
+                const int n = write(m_rng), delay = micros(m_rng);
+                ++m_figures.aimed;
+                if (KillAtWrite(pid, n, delay)) ++m_figures.aimedHit;
+                when += " (aimed at write " + std::to_string(n) + ", " + std::to_string(delay) + " us after it began)";
+            } else {
+                const double at = moment(m_rng);
+                std::this_thread::sleep_for(std::chrono::duration<double>(at));
+                ::kill(pid, SIGKILL);
+                when += " (" + std::to_string(at) + " s into the run)";
+            }
             int status = 0;
             ::waitpid(pid, &status, 0);
             ++m_figures.kills;
-            const std::string when = "after kill " + std::to_string(k) + " (" + std::to_string(at) + " s into the run)";
             if (WIFEXITED(status)) {
                 if (WEXITSTATUS(status) != 0) {
                     Fail(when + ": the run ended by itself with status " + std::to_string(WEXITSTATUS(status)) +
@@ -240,9 +267,58 @@ private:
 
     static void WriteScript(const fs::path& file, const Json& steps) { std::ofstream(file) << steps.dump(1); }
 
+    // Watches the three folders for the temporary files that writes begin with.
+    bool WatchFolders() {
+        m_watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_watch < 0) {
+            Fail(std::string("cannot watch folders: ") + std::strerror(errno));
+            return false;
+        }
+        for (const fs::path& folder : Folders())
+            if (::inotify_add_watch(m_watch, folder.c_str(), IN_CREATE) < 0) {
+                Fail("cannot watch " + folder.string() + ": " + std::strerror(errno));
+                return false;
+            }
+        return true;
+    }
+
+    void DrainWatch() {
+        alignas(inotify_event) char buffer[16 * 1024];
+        while (::read(m_watch, buffer, sizeof buffer) > 0) {
+        }
+    }
+
+    // Kills the run `delay` microseconds after its n-th write began; true when it came to that
+    // write, false when the run ended or stalled first (it is killed then all the same).
+    bool KillAtWrite(pid_t pid, int n, int delay) {
+        const auto deadline = Clock::now() + std::chrono::duration<double>(2 * m_lastSeconds + 10);
+        int seen = 0;
+        alignas(inotify_event) char buffer[16 * 1024];
+        while (Clock::now() < deadline) {
+            pollfd fd{m_watch, POLLIN, 0};
+            ::poll(&fd, 1, 10);
+            for (ssize_t got; (got = ::read(m_watch, buffer, sizeof buffer)) > 0;) {
+                for (char* at = buffer; at < buffer + got;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(at);
+                    at += sizeof(inotify_event) + event->len;
+                    if (event->len == 0 || eng::TemporaryFileWriter(event->name) != pid || ++seen != n) continue;
+                    std::this_thread::sleep_for(std::chrono::microseconds(delay));
+                    ::kill(pid, SIGKILL);
+                    return true;
+                }
+            }
+            // Ended by itself? (Looked at without reaping it.)
+            siginfo_t info{};
+            if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+                return false;
+        }
+        ::kill(pid, SIGKILL);
+        return false;
+    }
+
     fs::path Loop(int firstRound) {
         const fs::path file = m_dir / "loop.json";
-        WriteScript(file, LoopScript(m_options.cycles, firstRound));
+        WriteScript(file, LoopScript(m_options.cycles, firstRound, m_brushControl));
         return file;
     }
 
@@ -351,8 +427,9 @@ private:
         };
         if (!prefs.is_object() || prefs.size() != 3 || !is("Rated", {1}) || !is("InitialControlDemo", {1}) ||
             !is("BrushControl", {0, 1}))
-            Fail(when + ": the preferences are neither the old nor the new ones: " +
-                 eng::PrintableText(std::string(bytes->begin(), bytes->end()), 200));
+            return Fail(when + ": the preferences are neither the old nor the new ones: " +
+                        eng::PrintableText(std::string(bytes->begin(), bytes->end()), 200));
+        m_brushControl = prefs["BrushControl"].get<int>();
     }
 
     void CheckProgress(const std::string& when) {
@@ -408,11 +485,13 @@ private:
     std::mt19937_64 m_rng;
     fs::path m_dir, m_data;
     double m_lastSeconds = 0;
+    int m_brushControl = 1;  // as stored; 1, long press, before it ever was
     int m_painted = 0;
     std::map<std::string, KeptPicture> m_gallery;
     std::set<std::string> m_temporaries;
     Figures m_figures;
     std::vector<std::string> m_failures;
+    int m_watch = -1;
 };
 
 int Usage(const std::string& why) {
@@ -480,6 +559,7 @@ int main(int argc, char** argv) {
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf("  kills                                      %d (each within a whole run's %.1f s)\n", all.kills,
                 all.runSeconds);
+    std::printf("  aimed at a write                           %d (%d came in their write)\n", all.aimed, all.aimedHit);
     std::printf("  killed runs that had loaded their scene    %d (%d played to their end first)\n", all.started,
                 all.endedBeforeKill);
     std::printf("  writes finished in killed runs             preferences %d, progress %d, gallery %d\n",

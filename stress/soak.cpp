@@ -9,6 +9,7 @@
 // part did not play to its end, 2 for a bad command line or demo file.
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -158,12 +159,19 @@ int main(int argc, char** argv) {
         std::printf("FAILED: a part did not play to its end\n");
         return 3;
     }
+    // The heap in use is exact: after the first play it must not grow at all (beyond the allowance).
+    // The resident figure also holds what the allocator keeps for reuse, which under the sanitizers
+    // (their quarantine of freed blocks) fills over the first plays: the last play is held to the
+    // highest figure of the first half of the plays.
     const MemorySample& first = samples.front();
     const MemorySample& last = samples.back();
-    const double residentGrowth = last.residentMiB - first.residentMiB;
+    double settled = first.residentMiB;
+    for (size_t i = 0; i < (samples.size() + 1) / 2; ++i) settled = std::max(settled, samples[i].residentMiB);
+    const double residentGrowth = last.residentMiB - settled;
     const double heapGrowth = last.heapMiB - first.heapMiB;
-    std::printf("From the first play to the last: resident %+.1f MiB, heap %+.1f MiB (allowed %.1f MiB each)\n",
-                residentGrowth, heapGrowth, allowedMiB);
+    std::printf("Heap from the first play to the last %+.1f MiB; resident at the last play against the first half's "
+                "highest %+.1f MiB (allowed %.1f MiB each)\n",
+                heapGrowth, residentGrowth, allowedMiB);
     if (residentGrowth > allowedMiB || heapGrowth > allowedMiB) {
         std::printf("FAILED: memory grows from play to play\n");
         return 1;
