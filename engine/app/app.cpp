@@ -13,6 +13,7 @@
 #include "engine/app/app_run.h"
 #include "engine/app/demo.h"
 #include "engine/app/script.h"
+#include "engine/assets/assets_module.h"
 #include "engine/assets/content.h"
 #include "engine/app/sdl_platform.h"
 #include "engine/app/trace_file.h"
@@ -89,6 +90,8 @@ AppRun::AppRun(const AppOptions& options, const GameDescription& game) : m_optio
 int AppRun::SetUp() {
     const AppOptions& o = m_options;
     const GameDescription& game = m_game;
+    // A run without drawing needs no picture's pixels unless something reads them.
+    AssetsModule::SetPixelsOnDemand(o.noDraw);
     // Everything the script reads and writes is checked before the run starts.
     if (!o.script.empty()) {
         m_script = std::make_unique<ScriptRunner>(m_input);
@@ -238,6 +241,7 @@ int AppRun::Finish(int status) {
 
 AppRun::~AppRun() {
     if (m_started) FrameLoop::EndRun();
+    AssetsModule::SetPixelsOnDemand(false);
     if (m_hooked) FrameLoop::SetHook(Phase::Input, {});
 }
 

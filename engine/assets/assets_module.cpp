@@ -37,10 +37,21 @@ std::optional<fs::path> Find(const std::string& path, const std::vector<std::str
     return file;
 }
 
+bool g_pixelsOnDemand = false;
+
 std::shared_ptr<Asset> LoadPicture(const std::string& path) {
     std::string error;
     std::shared_ptr<Picture> picture;
-    if (PictureDecodes::Started(path)) {
+    if (g_pixelsOnDemand && !PictureDecodes::Started(path)) {
+        auto file = Find(path, {".png"}, "picture");
+        if (!file) return nullptr;
+        int width = 0, height = 0;
+        if (!ReadPngSize(*file, width, height, &error)) {
+            LogError("Picture \"" + path + "\" could not be read from " + file->string() + ": " + error);
+            return nullptr;
+        }
+        picture = Picture::Unread(width, height);
+    } else if (PictureDecodes::Started(path)) {
         // Decoded ahead while the scene that names it loads.
         picture = PictureDecodes::Take(path, error);
         if (!picture) LogError("Picture \"" + path + "\" could not be read: " + error);
@@ -173,6 +184,9 @@ void ClearCacheBeforeExit() {
 }
 
 }  // namespace
+
+void AssetsModule::SetPixelsOnDemand(bool onDemand) { g_pixelsOnDemand = onDemand; }
+bool AssetsModule::pixelsOnDemand() { return g_pixelsOnDemand; }
 
 void AssetsModule::Install() {
     ClearCacheBeforeExit();

@@ -18,6 +18,11 @@ public:
     // Registers the loaders and makes JSON scene files the scene manager's source. Calling it
     // again starts over with empty caches.
     static void Install();
+    // For runs that never draw: pictures are loaded with their size only and read from their
+    // files when something reads or writes their pixels (Picture::Unread), and no decode starts
+    // ahead of a scene. Off by default; Install leaves it as it is.
+    static void SetPixelsOnDemand(bool onDemand);
+    static bool pixelsOnDemand();
 };
 
 }  // namespace eng

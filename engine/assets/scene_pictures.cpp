@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/assets/assets_module.h"
 #include "engine/assets/content.h"
 #include "engine/assets/scene_file.h"
 #include "engine/core/asset.h"
@@ -41,6 +42,8 @@ void ScenePictures::StartLoadedAtStart(const Scene& scene) {
 }
 
 void ScenePictures::StartDecodes(size_t from) {
+    // A run that never draws reads pixels only when something reads them.
+    if (AssetsModule::pixelsOnDemand()) return;
     for (size_t i = from; i < m_paths.size(); ++i) {
         const std::string& path = m_paths[i];
         if (Assets::IsCached<Picture>(path) || PictureDecodes::Started(path)) continue;

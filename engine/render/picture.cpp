@@ -29,6 +29,24 @@ void Picture::ReleasePixels() {
     m_released = true;
 }
 
+std::shared_ptr<Picture> Picture::Unread(int width, int height, PixelFormat format) {
+    auto picture = std::make_shared<Picture>(0, 0, format);
+    if (width <= 0 || height <= 0) return picture;
+    if (width > kMaxPictureSide || height > kMaxPictureSide || int64_t{width} * height > kMaxPicturePixels) {
+        LogError("Picture: refused a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                 " pixels (each side must be 0 to " + std::to_string(kMaxPictureSide) + "); made an empty one");
+        return picture;
+    }
+    picture->m_width = width;
+    picture->m_height = height;
+    picture->releaseAfterUpload = true;
+    picture->m_released = true;
+    // As a picture whose pixels were all written and applied once.
+    picture->Apply();
+    picture->m_dirty = {0, 0, width, height};
+    return picture;
+}
+
 void Picture::RestorePixels() const {
     m_released = false;
     auto* self = const_cast<Picture*>(this);

@@ -57,6 +57,10 @@ public:
     // A picture of that size filled with clear pixels (0, 0, 0, 0); RGB8 fills with black.
     // A negative or oversize request logs an error and makes an empty 0 x 0 picture.
     Picture(int width, int height, PixelFormat format = PixelFormat::RGBA8);
+    // A picture of a file whose pixels are not read yet: it has its size and format, and its
+    // pixels are read (through the reloader) the first time something reads or writes them, as
+    // for a picture that gave them up. Sizes are checked as by the constructor.
+    static std::shared_ptr<Picture> Unread(int width, int height, PixelFormat format = PixelFormat::RGBA8);
 
     // Read by the drawing back end when it first uploads the picture; set it before that.
     FilterMode filterMode = FilterMode::Bilinear;

@@ -175,6 +175,32 @@ bool SavePng(const Picture& picture, const std::filesystem::path& path, std::str
     return true;
 }
 
+bool ReadPngSize(const std::filesystem::path& path, int& width, int& height, std::string* error) {
+    auto fail = [error](std::string why) {
+        if (error) *error = std::move(why);
+        return false;
+    };
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return fail(SystemError("cannot open", path));
+    // The signature, then the header chunk: its length, "IHDR", the width and the height.
+    uint8_t head[24];
+    const size_t n = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    if (n < 8 || png_sig_cmp(head, 0, 8) != 0) return fail("not a PNG file (no PNG signature)");
+    if (n < sizeof head || std::memcmp(head + 12, "IHDR", 4) != 0) return fail("damaged PNG header: no IHDR chunk first");
+    auto be32 = [&](int at) {
+        return uint64_t{head[at]} << 24 | uint64_t{head[at + 1]} << 16 | uint64_t{head[at + 2]} << 8 | head[at + 3];
+    };
+    const uint64_t w = be32(16), h = be32(20);
+    if (w == 0 || h == 0) return fail("PNG has no pixels (zero width or height)");
+    if (w > kMaxPictureSide || h > kMaxPictureSide || w * h > uint64_t(kMaxPicturePixels))
+        return fail("PNG is too large: " + std::to_string(w) + " x " + std::to_string(h) + " pixels");
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    if (error) error->clear();
+    return true;
+}
+
 std::shared_ptr<Picture> LoadPng(const std::filesystem::path& path, std::string* error, PixelFormat format) {
     auto fail = [error](std::string why) -> std::shared_ptr<Picture> {
         if (error)

@@ -28,5 +28,8 @@ bool SavePng(const Picture& picture, const std::filesystem::path& path, std::str
 // Reads a PNG file; failures are reported as by DecodePng, naming the file.
 std::shared_ptr<Picture> LoadPng(const std::filesystem::path& path, std::string* error,
                                  PixelFormat format = PixelFormat::RGBA8);
+// The width and height a PNG file's header gives, read without its pixels; false with the reason
+// in *error for a file that is not a PNG or whose size DecodePng would refuse.
+bool ReadPngSize(const std::filesystem::path& path, int& width, int& height, std::string* error);
 
 }  // namespace eng

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "engine/assets/assets_module.h"
 #include "engine/assets/content.h"
 #include "engine/assets/prefab.h"
 #include "engine/audio/audio_clip.h"
@@ -158,6 +159,35 @@ TEST(Content, SpritesUseTheWholePictureUnlessTheirLayoutFileSaysOtherwise) {
     EXPECT_EQ(tile->normalizedPivot(), (Vec2{0, 0}));
     EXPECT_FLOAT_EQ(tile->pixelsPerUnit(), 4.0f);
     EXPECT_EQ(tile->assetPath, "art/tile");
+}
+
+// A run that never draws loads pictures with their size only; their pixels are read from the file
+// when something reads them, and a file that is not a picture still gives nothing and one line.
+TEST(Content, PicturesOnDemandHaveTheirSizeAtOnceAndTheirPixelsWhenRead) {
+    TempContent temp;
+    temp.WritePng("art/red.png", 6, 4, {255, 0, 0, 255});
+    temp.Write("art/broken.png", "not a picture");
+    Sandbox sandbox({temp.root()});
+    AssetsModule::SetPixelsOnDemand(true);
+    struct Off {
+        ~Off() { AssetsModule::SetPixelsOnDemand(false); }
+    } off;
+    const int64_t before = Picture::LiveBytes();
+    auto red = Assets::Load<Sprite>("art/red");
+    ASSERT_TRUE(red);
+    const std::shared_ptr<Picture>& picture = red->texture();
+    EXPECT_EQ(red->rect(), (Rect{0, 0, 6, 4}));
+    EXPECT_EQ(picture->width(), 6);
+    EXPECT_EQ(picture->height(), 4);
+    EXPECT_TRUE(picture->PixelsReleased());
+    EXPECT_EQ(Picture::LiveBytes(), before) << "no pixels before something reads them";
+    EXPECT_EQ(picture->GetPixel32(5, 3), (Color32{255, 0, 0, 255}));
+    EXPECT_FALSE(picture->PixelsReleased());
+    EXPECT_EQ(Picture::LiveBytes(), before + 6 * 4 * 4);
+
+    LogCapture log;
+    EXPECT_EQ(Assets::Load<Picture>("art/broken"), nullptr);
+    EXPECT_EQ(log.Count({"art/broken"}), 1) << log.Joined();
 }
 
 TEST(Content, DamagedOrMissingFilesGiveNothingAndOneLineNamingThePath) {

@@ -311,3 +311,41 @@ TEST(PngFile, FailuresAreReportedAndLeaveNoFiles) {
     EXPECT_EQ(eng::LoadPng(dir / "broken.png", &error), nullptr);
     EXPECT_NE(error.find("broken.png"), std::string::npos) << error;
 }
+
+TEST(PngFile, TheSizeIsReadFromTheHeaderAloneAndBadHeadersAreRefused) {
+    test::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(eng::SavePng(*Gradient(10, 7, PixelFormat::RGBA8), dir / "ok.png", &error)) << error;
+    const std::string good = test::ReadText(dir / "ok.png");
+    // A header that says 40000 x 40000, as a damaged or hostile file could.
+    std::string huge = good;
+    for (int at : {16, 20}) huge.replace(static_cast<size_t>(at), 4, std::string("\x00\x00\x9c\x40", 4));
+    std::string noIhdr = good;
+    noIhdr.replace(12, 4, "IDAT");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool read;
+        const char* reason;
+    } cases[] = {
+        {"ok.png", good, true, ""},
+        {"short.png", good.substr(0, 20), false, "IHDR"},
+        {"text.png", "not a picture at all, only words", false, "signature"},
+        {"noihdr.png", noIhdr, false, "IHDR"},
+        {"huge.png", huge, false, "too large"},
+    };
+    for (const Case& c : cases) {
+        if (c.name != std::string("ok.png")) test::WriteText(dir / c.name, c.bytes);
+        int width = 0, height = 0;
+        EXPECT_EQ(eng::ReadPngSize(dir / c.name, width, height, &error), c.read) << c.name;
+        if (c.read) {
+            EXPECT_EQ(width, 10);
+            EXPECT_EQ(height, 7);
+        } else {
+            EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+        }
+    }
+    int width = 0, height = 0;
+    EXPECT_FALSE(eng::ReadPngSize(dir / "none.png", width, height, &error));
+    EXPECT_NE(error.find("none.png"), std::string::npos) << error;
+}
