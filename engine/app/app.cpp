@@ -179,7 +179,7 @@ int AppRun::SetUp() {
     // a fresh one: what must not be guessed (the numbers of the grown-up gate) differs from one
     // start of the app to the next. The seed is logged, so such a run can be played again.
     uint64_t seed = o.seed;
-    if (!o.headless && !o.seedGiven && !script) {
+    if (!o.headless && !o.seedGiven && !m_script) {
         seed = (static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
         LogInfo("Seed " + std::to_string(seed) + " (give --seed to play it again)");
     }
