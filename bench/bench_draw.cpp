@@ -206,18 +206,36 @@ double MeanFrameMs(DrawRun& run, int frames) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
 }
 
+// The reference frame's mean wall time, measured in a draw run of its own; 0 (the benchmark
+// skipped with the reason) when there is no drawing.
+double ReferenceFrameMs(benchmark::State& state) {
+    DrawRun run;
+    if (!run.ok(state)) return 0;
+    benchsupport::AddReferenceSprites();
+    return MeanFrameMs(run, 120);
+}
+
+// The benchmark's timed frames, also given as a multiple of the reference frame (xReference).
+void TimeFramesAgainstReference(benchmark::State& state, DrawRun& run, double referenceMs) {
+    double totalMs = 0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        run.Frame();
+        totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ++frames;
+    }
+    state.counters["referenceMs"] = referenceMs;
+    state.counters["xReference"] = frames && referenceMs > 0 ? totalMs / frames / referenceMs : 0;
+}
+
 // The busiest stage of the sprayers' washrooms, washroom 2, as its scene file loads it: the room,
 // 17 pieces with their places, 15 spots, the basket, six instruments with hands and glows, two more
 // views and the black cover, with a completion burst playing. Its frame is also given as a multiple
 // of the reference frame measured just before in the same benchmark (xReference, at most 2.5).
 void BM_Washroom2CleanUpScene(benchmark::State& state) {
-    double referenceMs = 0;
-    {
-        DrawRun run;
-        if (!run.ok(state)) return;
-        benchsupport::AddReferenceSprites();
-        referenceMs = MeanFrameMs(run, 120);
-    }
+    const double referenceMs = ReferenceFrameMs(state);
+    if (referenceMs <= 0) return;
     DrawRun run;
     if (!run.ok(state)) return;
     eng::InstallRuntimeModules();
@@ -232,16 +250,7 @@ void BM_Washroom2CleanUpScene(benchmark::State& state) {
             ps->loop = true;
             ps->Play();
         }
-    double totalMs = 0;
-    int64_t frames = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        run.Frame();
-        totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        ++frames;
-    }
-    state.counters["referenceMs"] = referenceMs;
-    state.counters["xReference"] = frames && referenceMs > 0 ? totalMs / frames / referenceMs : 0;
+    TimeFramesAgainstReference(state, run, referenceMs);
     ReportStats(state, *run.renderer);
 }
 BENCHMARK(BM_Washroom2CleanUpScene)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -285,13 +294,8 @@ BENCHMARK(BM_NumberLabels4096At1280x720)->Unit(benchmark::kMillisecond)->UseReal
 // The 48 x 48 puzzle zoomed in with its numbers and grid showing, also given as a multiple of the
 // reference frame measured just before in the same benchmark (xReference, at most 2.5).
 void BM_ColouringPuzzle48ZoomedIn(benchmark::State& state) {
-    double referenceMs = 0;
-    {
-        DrawRun run;
-        if (!run.ok(state)) return;
-        benchsupport::AddReferenceSprites();
-        referenceMs = MeanFrameMs(run, 120);
-    }
+    const double referenceMs = ReferenceFrameMs(state);
+    if (referenceMs <= 0) return;
     benchsupport::ColouringScene scene;
     DrawRun run;
     if (!run.ok(state)) return;
@@ -303,19 +307,10 @@ void BM_ColouringPuzzle48ZoomedIn(benchmark::State& state) {
     eng::Camera* cam = eng::Camera::main();
     if (cam) cam->orthographicSize = 12;
     run.Frame();
-    double totalMs = 0;
-    int64_t frames = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        run.Frame();
-        totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        ++frames;
-    }
+    TimeFramesAgainstReference(state, run, referenceMs);
     ReportStats(state, *run.renderer);
     state.counters["labels"] = static_cast<double>(eng::World::FindAll<eng::Text>().size());
     state.counters["culled"] = run.renderer->lastFrameStats().culled;
-    state.counters["referenceMs"] = referenceMs;
-    state.counters["xReference"] = frames && referenceMs > 0 ? totalMs / frames / referenceMs : 0;
 }
 BENCHMARK(BM_ColouringPuzzle48ZoomedIn)->Unit(benchmark::kMillisecond)->UseRealTime();
 

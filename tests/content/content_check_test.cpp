@@ -21,12 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string s;
-    for (auto& l : lines) s += "  " + l + "\n";
-    return s;
-}
-
 // Component types that exist only for the checker's own test: a tool that needs an icon and at
 // least one tip, and a mop that is such a tool and also needs a handle.
 struct CheckedTool : eng::Component {

@@ -132,4 +132,10 @@ std::optional<std::string> ReadText(const fs::path& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (auto& l : lines) s += "  " + l + "\n";
+    return s;
+}
+
 }  // namespace content_test

@@ -57,4 +57,7 @@ std::optional<Wav16> ReadWav16File(const std::filesystem::path& path, std::strin
 
 std::optional<std::string> ReadText(const std::filesystem::path& path);
 
+// The lines, each indented on a line of its own, for a failure message.
+std::string Joined(const std::vector<std::string>& lines);
+
 }  // namespace content_test

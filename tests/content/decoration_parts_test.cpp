@@ -14,12 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string s;
-    for (auto& l : lines) s += "  " + l + "\n";
-    return s;
-}
-
 TEST(DecorationParts, EveryWashroomsDecorationSceneHoldsExactlyThePartsOfItsRetainer) {
     ContentRun run({BuildContent(), SourceContent()});
     const std::vector<std::string> scenes = SceneNames();
