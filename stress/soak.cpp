@@ -93,14 +93,6 @@ bool ReadNumber(const char* text, double low, double high, double& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#if !defined(__SANITIZE_ADDRESS__)
-    // A fixed threshold: blocks of 256 KiB and more (decoded pictures, mostly) are mapped on their
-    // own and go back to the system when freed. By default the C library raises the threshold after
-    // the first such free and keeps those blocks in the arenas of the picture decoders' threads,
-    // where the resident figure then swings by tens of megabytes from play to play with the heap in
-    // use unchanged; with it, resident memory shows what the program holds.
-    ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-#endif
     int plays = 3;
     std::string demo = std::string(WR_SOURCE_DIR) + "/tests/e2e/demo.json";
     // Growth allowed from the first play to the last, for both figures: allocator pages that are
