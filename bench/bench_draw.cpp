@@ -282,7 +282,16 @@ void BM_NumberLabels4096At1280x720(benchmark::State& state) {
 }
 BENCHMARK(BM_NumberLabels4096At1280x720)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The 48 x 48 puzzle zoomed in with its numbers and grid showing, also given as a multiple of the
+// reference frame measured just before in the same benchmark (xReference, at most 2.5).
 void BM_ColouringPuzzle48ZoomedIn(benchmark::State& state) {
+    double referenceMs = 0;
+    {
+        DrawRun run;
+        if (!run.ok(state)) return;
+        benchsupport::AddReferenceSprites();
+        referenceMs = MeanFrameMs(run, 120);
+    }
     benchsupport::ColouringScene scene;
     DrawRun run;
     if (!run.ok(state)) return;
@@ -294,9 +303,19 @@ void BM_ColouringPuzzle48ZoomedIn(benchmark::State& state) {
     eng::Camera* cam = eng::Camera::main();
     if (cam) cam->orthographicSize = 12;
     run.Frame();
-    for (auto _ : state) run.Frame();
+    double totalMs = 0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        run.Frame();
+        totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ++frames;
+    }
     ReportStats(state, *run.renderer);
     state.counters["labels"] = static_cast<double>(eng::World::FindAll<eng::Text>().size());
+    state.counters["culled"] = run.renderer->lastFrameStats().culled;
+    state.counters["referenceMs"] = referenceMs;
+    state.counters["xReference"] = frames && referenceMs > 0 ? totalMs / frames / referenceMs : 0;
 }
 BENCHMARK(BM_ColouringPuzzle48ZoomedIn)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <random>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
+#include "engine/app/app_run.h"
 #include "engine/app/demo.h"
 #include "engine/app/script.h"
 #include "engine/assets/content.h"
@@ -74,40 +76,28 @@ void ReturnBigBlocksToTheSystem() {
 }
 }  // namespace
 
-int RunApp(const std::vector<std::string>& args, const GameDescription& game) {
-    ReturnBigBlocksToTheSystem();
-    ParseResult pr = ParseCommandLine(args);
-    if (!pr.error.empty()) {
-        std::fprintf(stderr, "%s: %s (see --help)\n", game.programName.c_str(), pr.error.c_str());
-        return 2;
-    }
-    const AppOptions& o = pr.options;
-    if (o.help) {
-        std::fputs(UsageText(game.programName).c_str(), stdout);
-        return 0;
-    }
-    if (!o.demo.empty()) return RunDemo(o, game);
-    if (!o.headless) {
-        const char* x = std::getenv("DISPLAY");
-        const char* w = std::getenv("WAYLAND_DISPLAY");
-        if ((!x || !*x) && (!w || !*w)) {
-            std::fprintf(stderr, "%s: there is no display here (no X11 or Wayland); run with --headless to play without a window.\n",
-                         game.programName.c_str());
-            return 1;
-        }
-    }
 
+std::unique_ptr<AppRun> AppRun::Start(const AppOptions& o, const GameDescription& game, int& status) {
+    std::unique_ptr<AppRun> run(new AppRun(o, game));
+    status = run->SetUp();
+    if (status != 0) return nullptr;
+    return run;
+}
+
+AppRun::AppRun(const AppOptions& options, const GameDescription& game) : m_options(options), m_game(game) {}
+
+int AppRun::SetUp() {
+    const AppOptions& o = m_options;
+    const GameDescription& game = m_game;
     // Everything the script reads and writes is checked before the run starts.
-    ScriptedInput input;
-    std::unique_ptr<ScriptRunner> script;
     if (!o.script.empty()) {
-        script = std::make_unique<ScriptRunner>(input);
+        m_script = std::make_unique<ScriptRunner>(m_input);
         std::string err;
-        if (!script->LoadFile(o.script, err)) {
+        if (!m_script->LoadFile(o.script, err)) {
             std::fprintf(stderr, "%s: %s\n", game.programName.c_str(), err.c_str());
             return 2;
         }
-        script->SetScreenshotDir(o.screenshotDir);
+        m_script->SetScreenshotDir(o.screenshotDir);
     }
     // The screenshot folder is an output folder: made, with its parents, when it is missing.
     if (!o.screenshotDir.empty()) {
@@ -119,10 +109,9 @@ int RunApp(const std::vector<std::string>& args, const GameDescription& game) {
             return 2;
         }
     }
-    TraceFile trace;
     if (!o.trace.empty()) {
         std::string err;
-        if (!trace.Open(o.trace, err)) {
+        if (!m_trace.Open(o.trace, err)) {
             std::fprintf(stderr, "%s: %s\n", game.programName.c_str(), err.c_str());
             return 2;
         }
@@ -138,18 +127,18 @@ int RunApp(const std::vector<std::string>& args, const GameDescription& game) {
     po.fullscreen = o.fullscreen.value_or(false);
     po.title = game.programName;
     std::string err;
-    std::unique_ptr<SdlPlatform> platform = SdlPlatform::Open(po, err);
-    if (!platform) {
+    m_platform = SdlPlatform::Open(po, err);
+    if (!m_platform) {
         std::fprintf(stderr, "%s: %s\n", game.programName.c_str(), err.c_str());
         return 1;
     }
-    if (script && o.noDraw) {
-        script->SetScreenshotFn([](const std::string&, std::string& error) {
+    if (m_script && o.noDraw) {
+        m_script->SetScreenshotFn([](const std::string&, std::string& error) {
             error = "this run does not draw (--no-draw), so it has no picture to write";
             return false;
         });
-    } else if (script) {
-        script->SetScreenshotFn(&SaveLastFrame);
+    } else if (m_script) {
+        m_script->SetScreenshotFn(&SaveLastFrame);
     }
 
     InstallRuntimeModules();
@@ -161,43 +150,48 @@ int RunApp(const std::vector<std::string>& args, const GameDescription& game) {
         if (!o.dataDir.empty()) Platform::SetGallery(std::make_shared<FolderGallery>());
     }
     if (game.install) game.install(o);
-    SdlInput* sdlInput = platform->input();
-    FrameLoop::SetHook(Phase::Input, [&input, sdlInput] {
+    SdlInput* sdlInput = m_platform->input();
+    ScriptedInput* input = &m_input;
+    FrameLoop::SetHook(Phase::Input, [input, sdlInput] {
         if (sdlInput) sdlInput->Poll();
-        input.Poll();
+        input->Poll();
         Input::BeginFrame();
     });
-    // The hook refers to this function's input; it goes when the run ends, however it ends.
-    struct Unhook {
-        ~Unhook() { FrameLoop::SetHook(Phase::Input, {}); }
-    } unhook;
+    // The hook refers to this run's input; it goes when the run ends, however it ends.
+    m_hooked = true;
     // A headless run without a data folder keeps its preferences, storage and pictures in a fresh
     // temporary folder that goes with the run: it leaves nothing on this machine.
-    std::optional<TemporaryFolder> scratch;
     if (!o.dataDir.empty()) {
         DataDirs::UseRoot(o.dataDir);
     } else if (o.headless) {
-        scratch.emplace("washroom-run");
-        if (scratch->path().empty()) {
+        m_scratch.emplace("washroom-run");
+        if (m_scratch->path().empty()) {
             std::fprintf(stderr, "%s: cannot make a temporary data folder (give --data-dir)\n", game.programName.c_str());
             return 1;
         }
-        DataDirs::UseRoot(scratch->path());
+        DataDirs::UseRoot(m_scratch->path());
     } else {
         DataDirs::UseDesktopDefaults();
     }
     SetContentRoots(o.contentDirs);
 
-    FrameLoop::StartRun(o.seed);
+    // Scripted and headless runs repeat exactly from their seed. A window played by a person draws
+    // a fresh one: what must not be guessed (the numbers of the grown-up gate) differs from one
+    // start of the app to the next. The seed is logged, so such a run can be played again.
+    uint64_t seed = o.seed;
+    if (!o.headless && !o.seedGiven && !m_script) {
+        seed = (static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
+        LogInfo("Seed " + std::to_string(seed) + " (give --seed to play it again)");
+    }
+    FrameLoop::StartRun(seed);
     // The screen the game's formulas read is what is drawn: the drawable, in pixels.
-    const PixelSize drawable = platform->drawableSize();
+    const PixelSize drawable = m_platform->drawableSize();
     if (drawable.width > 0 && drawable.height > 0) Screen::SetSize(drawable.width, drawable.height);
     else Screen::SetSize(o.width, o.height);
     if (!o.scene.empty()) StartScene::Set(o.scene);
     // Headless frames take a fixed time, so runs repeat exactly; a window takes the real time
     // unless --fixed-dt is given.
-    const std::optional<float> fixedDt = o.headless ? o.fixedDt.value_or(1.0f / 60.0f) : o.fixedDt;
-    FrameTimer timer;
+    m_fixedDt = o.headless ? o.fixedDt.value_or(1.0f / 60.0f) : o.fixedDt;
 
     const std::string firstScene = game.firstScene.empty() ? FirstSceneSetting() : game.firstScene;
     if (firstScene.empty() || !SceneManager::LoadScene(firstScene, "direct")) {
@@ -209,32 +203,66 @@ int RunApp(const std::vector<std::string>& args, const GameDescription& game) {
     // The first scene is there before the first frame, as when the app opens.
     SceneManager::RunSwitchPhase();
 
-    if (o.headless && !script && !o.exitAfter)
+    if (o.headless && !m_script && !o.exitAfter)
         LogInfo("Running headless until interrupted (give --script or --exit-after to end the run)");
-    int status = 0;
-    for (long long frame = 1;; ++frame) {
-        platform->BeforeFrame();
-        if (script) script->BeforeFrame();
-        FrameLoop::Step(fixedDt ? *fixedDt : timer.Next());
-        if (script) script->AfterFrame();
-        if (game.afterFrame) game.afterFrame();
-        if (frame == 1 && StartScene::Pending()) {
-            auto name = StartScene::Take();
-            SceneManager::LoadScene(*name, "direct");
-        }
-        if (script && script->finished()) {
-            status = script->failed() ? 3 : 0;
-            break;
-        }
-        if (o.exitAfter && Time::time() + kTimeEpsilon >= *o.exitAfter) break;
-        if (platform->quitRequested()) break;
-        platform->AfterFrame();
+    m_started = true;
+    return 0;
+}
+
+std::optional<int> AppRun::Frame() {
+    ++m_frame;
+    m_platform->BeforeFrame();
+    if (m_script) m_script->BeforeFrame();
+    FrameLoop::Step(m_fixedDt ? *m_fixedDt : m_timer.Next());
+    if (m_script) m_script->AfterFrame();
+    if (m_game.afterFrame) m_game.afterFrame();
+    if (m_frame == 1 && StartScene::Pending()) {
+        auto name = StartScene::Take();
+        SceneManager::LoadScene(*name, "direct");
     }
-    if (game.atEnd) game.atEnd();
+    if (m_script && m_script->finished()) return m_script->failed() ? 3 : 0;
+    if (m_options.exitAfter && Time::time() + kTimeEpsilon >= *m_options.exitAfter) return 0;
+    if (m_platform->quitRequested()) return 0;
+    m_platform->AfterFrame();
+    return std::nullopt;
+}
+
+int AppRun::Finish(int status) {
+    if (m_game.atEnd) m_game.atEnd();
     // The last frame's scene switch and trace records are complete; unload as the app closes.
     FrameLoop::EndRun();
-    trace.Close();
+    m_started = false;
+    m_trace.Close();
     return status;
+}
+
+AppRun::~AppRun() {
+    if (m_started) FrameLoop::EndRun();
+    if (m_hooked) FrameLoop::SetHook(Phase::Input, {});
+}
+
+int RunApp(const std::vector<std::string>& args, const GameDescription& game) {
+    ReturnBigBlocksToTheSystem();
+    ParseResult pr = ParseCommandLine(args);
+    if (!pr.error.empty()) {
+        std::fprintf(stderr, "%s: %s (see --help)\n", game.programName.c_str(), pr.error.c_str());
+        return 2;
+    }
+    const AppOptions& o = pr.options;
+    if (o.help) {
+        std::fputs(UsageText(game.programName).c_str(), stdout);
+        return 0;
+    }
+    if (!o.demo.empty()) return RunDemo(o, game);
+    if (!o.headless && !HasDisplay()) {
+        std::fprintf(stderr, "%s: there is no display here (no X11 or Wayland); run with --headless to play without a window.\n",
+                     game.programName.c_str());
+        return 1;
+    }
+    int status = 0;
+    std::unique_ptr<AppRun> run = AppRun::Start(o, game, status);
+    if (!run) return status;
+    return DriveFrames(std::move(run));
 }
 
 }  // namespace eng

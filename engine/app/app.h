@@ -4,6 +4,7 @@
 // In a window the frames take the real time and input comes from SDL; headless, the same renderer
 // draws into SDL's offscreen window, frames take a fixed time and input comes from the script.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,13 @@ struct GameDescription {
 // Runs the program until the script ends, --exit-after has gone by, or the window closes or the
 // program is asked to quit; returns the exit status (see docs/automation.md).
 int RunApp(const std::vector<std::string>& args, const GameDescription& game);
+
+class AppRun;
+
+// Where the program runs, one file per platform: whether a window can be opened here, and how the
+// frames of a run are driven (a loop that returns the run's exit status on the desktop).
+bool HasDisplay();
+int DriveFrames(std::unique_ptr<AppRun> run);
 
 // `--scene NAME`: the scene to load directly in place of the first scene's own first change. The
 // component that makes that change takes it (and loads it at once); if nobody has taken it once the

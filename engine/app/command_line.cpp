@@ -94,6 +94,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 r.error = "--seed expects a whole number, not " + Quoted(v);
                 break;
             }
+            o.seedGiven = true;
         } else if (a == "--exit-after") {
             if (!value(v)) break;
             double d = 0;
@@ -145,7 +146,7 @@ std::string UsageText(const std::string& program) {
       << "  --windowed            start in a window\n"
       << "  --size WxH            screen size in pixels (default 1920x1080)\n"
       << "  --fixed-dt S          seconds per frame (default 1/60 when headless)\n"
-      << "  --seed N              seed of the run's random numbers (default 1)\n"
+      << "  --seed N              seed of the run's random numbers (default 1; a played window draws one)\n"
       << "  --data-dir DIR        keep preferences, private storage and gallery under DIR\n"
       << "  --scene NAME          start in scene NAME\n"
       << "  --script FILE         play a script of steps (see docs/automation.md)\n"

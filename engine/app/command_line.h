@@ -16,6 +16,7 @@ struct AppOptions {
     bool sizeGiven = false;  // --size was on the line (a window otherwise fits the desktop)
     std::optional<float> fixedDt;  // default 1/60 when headless
     uint64_t seed = 1;
+    bool seedGiven = false;  // --seed was on the line
     std::string dataDir;
     std::string scene;
     std::string script;

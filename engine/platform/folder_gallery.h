@@ -19,6 +19,8 @@ public:
     // the player's. The path written, or nullopt after a log line.
     std::optional<std::filesystem::path> Replace(const std::string& album, const std::string& name,
                                                  std::span<const uint8_t> png);
+    // The album's folder.
+    std::string AlbumLocation(const std::string& album) const override { return (Root() / album).string(); }
 
 protected:
     bool Store(const std::string& album, const std::string& name, std::span<const uint8_t> png,

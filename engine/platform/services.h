@@ -19,6 +19,9 @@ public:
     // trace record (album, name, and the file name used).
     bool SaveImage(const std::string& album, const std::string& name, std::span<const uint8_t> png,
                    std::string* savedName = nullptr);
+    // Where a player finds `album`, to tell them: a folder's path where the gallery is a folder,
+    // else the album's name.
+    virtual std::string AlbumLocation(const std::string& album) const { return album; }
 
 protected:
     // Returns false, after logging why, when the picture was not saved.

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -42,15 +43,19 @@ public:
 
     void Start(const std::string& path, std::filesystem::path file) {
         {
-            std::lock_guard lock(m_mutex);
+            std::unique_lock lock(m_mutex);
             if (m_jobs.count(path)) return;
             auto job = std::make_shared<Job>();
             job->file = std::move(file);
             m_jobs.emplace(path, job);
             m_queue.push_back(job);
             ++m_running;
-            if (m_threads.empty())
-                for (int i = 0; i < Size(); ++i) m_threads.emplace_back([this] { Work(); });
+            StartThreads();
+            if (m_threads.empty()) {
+                // No thread could start: the picture is decoded here and now.
+                RunNext(lock);
+                return;
+            }
         }
         m_wake.notify_one();
     }
@@ -105,26 +110,43 @@ public:
     }
 
 private:
+    // The decoders start with the first decode. Where threads cannot start at all (a browser page
+    // without them), there are none and every decode runs in the call that starts it.
+    void StartThreads() {
+        if (!m_threads.empty() || m_noThreads) return;
+        try {
+            for (int i = 0; i < Size(); ++i) m_threads.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            m_noThreads = m_threads.empty();
+        }
+    }
+
     void Work() {
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [&] { return m_stop || !m_queue.empty(); });
             if (m_stop) return;
-            std::shared_ptr<Job> job = std::move(m_queue.front());
-            m_queue.pop_front();
-            m_active.push_back(job);
-            lock.unlock();
-            std::string error;
-            std::shared_ptr<Picture> picture = LoadPng(job->file, &error);
-            lock.lock();
-            std::erase(m_active, job);
-            job->picture = std::move(picture);
-            job->error = std::move(error);
-            job->done = true;
-            --m_running;
-            ++m_finished;
-            m_done.notify_all();
+            RunNext(lock);
         }
+    }
+
+    // Decodes the first queued picture with the lock released meanwhile; the lock is held on entry
+    // and on return.
+    void RunNext(std::unique_lock<std::mutex>& lock) {
+        std::shared_ptr<Job> job = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_active.push_back(job);
+        lock.unlock();
+        std::string error;
+        std::shared_ptr<Picture> picture = LoadPng(job->file, &error);
+        lock.lock();
+        std::erase(m_active, job);
+        job->picture = std::move(picture);
+        job->error = std::move(error);
+        job->done = true;
+        --m_running;
+        ++m_finished;
+        m_done.notify_all();
     }
 
     std::mutex m_mutex;
@@ -136,6 +158,7 @@ private:
     int m_running = 0;
     uint64_t m_finished = 0;
     bool m_stop = false;
+    bool m_noThreads = false;
 };
 
 Pool& ThePool() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/assets/content.h"
 #include "engine/core/asset.h"
@@ -24,6 +25,7 @@
 #include "engine/ui/text.h"
 #include "game/colouring/texture_list_new.h"
 #include "game/decoration/picture_files.h"
+#include "game/decoration/saved_notice.h"
 #include "game/shell/scene_change_controller.h"
 #include "game/shell/scene_controller.h"
 #include "game/shell/share_updated.h"
@@ -176,6 +178,7 @@ void SetNoticeShown(bool shown) {
         return;
     }
     text->SetEnabled(shown);
+    SavedNotice::Show(notice, shown);
 }
 
 // A screen coordinate as a picture side in whole pixels; 0 (nothing to take) beyond what a picture
@@ -236,6 +239,7 @@ eng::GameObject* DecorationController::CategoryButton(int index, bool logProblem
 }
 
 void DecorationController::OnStart() {
+    SavedNotice::Prepare(FindWithTag(kSavedNoticeTag));
     if (!BackFromPixelArt) LastSelectedCategoryIndex = 0;
     BackFromPixelArt = false;
     if (eng::GameObject* button = CategoryButton(LastSelectedCategoryIndex, true)) OnCategoryClick(button);
@@ -455,10 +459,17 @@ eng::Routine DecorationController::GrabScreenShot(std::string ReasonForSS) {
     // Only what is shown now is hidden, and only that is shown again: an overlay that is off at
     // rest (the mask, say) must stay off afterwards.
     std::vector<eng::Handle<eng::GameObject>> hidden;
+    // Found before anything is hidden: the notice itself may be among what is.
+    const std::vector<eng::GameObject*> earlierSave = SavedNotice::Shown(FindWithTag(kSavedNoticeTag));
     for (auto& h : OffDuringScreenShot) {
         if (!h || !h->activeSelf()) continue;
         h->SetActive(false);
         hidden.push_back(h);
+    }
+    // Nor is what still shows of an earlier save (its card, flash or flying picture) in the picture.
+    for (eng::GameObject* go : earlierSave) {
+        go->SetActive(false);
+        hidden.emplace_back(go);
     }
     auto showAgain = [&hidden] {
         for (auto& h : hidden)
@@ -505,8 +516,14 @@ eng::Routine DecorationController::GrabScreenShot(std::string ReasonForSS) {
     } else if (ReasonForSS == kSavingReason) {
         const std::vector<uint8_t> png = eng::EncodePng(*texture);
         if (!png.empty()) eng::Platform::gallery().SaveImage(kGalleryAlbum, GalleryPictureName(PictureClock::Now()), png);
-        // The notice shows whatever became of the save; nothing else tells the player anything.
+        // The notice shows whatever became of the save; nothing else tells the player anything. It
+        // comes with a flash and the picture flying into the gallery, and says where the album is.
+        eng::GameObject* notice = FindWithTag(kSavedNoticeTag);
+        const char* home = std::getenv("HOME");
+        SavedNotice::SetWhere(notice, kGalleryAlbum,
+                              SavedNotice::ShortPath(eng::Platform::gallery().AlbumLocation(kGalleryAlbum), home ? home : ""));
         SetNoticeShown(true);
+        SavedNotice::PlaySaved(notice, texture);
         CallLater("CloseText", kSavedNoticeSeconds);
     }
 }

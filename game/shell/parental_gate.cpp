@@ -1,12 +1,11 @@
 #include "game/shell/parental_gate.h"
 
-#include "engine/assets/prefab.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "game/shell/overlay_panel.h"
 #include "game/shell/settings.h"
-#include "game/shell/sound_controller.h"
 
 namespace game {
 
@@ -38,10 +37,6 @@ constexpr const char* kWords[] = {"zero", "one", "two", "three", "four", "five",
 constexpr eng::Color kLit{1.0f, 0.824f, 0.247f, 1};
 constexpr eng::Color kUnlit{0.867f, 0.906f, 0.941f, 1};
 
-void PlayClick() {
-    if (SoundController* sound = SoundController::Live()) sound->PlayClickSound();
-}
-
 }  // namespace
 
 std::string ParentalGate::Question(const std::vector<int>& digits) {
@@ -69,13 +64,10 @@ void ParentalGate::Ask(const std::string& what, std::function<void()> onPass) {
         eng::LogInfo("ParentalGate: already open; " + what + " is not asked for");
         return;
     }
-    auto prefab = eng::Assets::Load<eng::Prefab>(kPrefab);
-    eng::GameObject* made = prefab ? prefab->Instantiate(nullptr) : nullptr;
-    ParentalGate* gate = made ? made->GetComponent<ParentalGate>() : nullptr;
+    ParentalGate* gate = MakeOverlay<ParentalGate>(kPrefab);
     if (!gate) {
         // Without the check nothing may leave the game.
         eng::LogError(std::string("ParentalGate: there is no gate in ") + kPrefab + "; refused " + what);
-        if (made) eng::World::Destroy(made);
         return;
     }
     gate->Begin(what, std::move(onPass));
@@ -98,12 +90,13 @@ void ParentalGate::Begin(const std::string& what, std::function<void()> onPass) 
     if (question) question->text = Question(m_digits);
     for (auto& mark : progress)
         if (mark) mark->color = kUnlit;
+    PlayOverlayClick();
     eng::LogInfo("ParentalGate: opened for " + m_what);
 }
 
 void ParentalGate::OnDigit(int digit) {
     if (m_done) return;
-    PlayClick();
+    PlayOverlayClick();
     if (m_entered >= static_cast<int>(m_digits.size()) || digit != m_digits[m_entered]) {
         Refuse("a wrong number");
         return;
@@ -118,7 +111,7 @@ void ParentalGate::OnDigit(int digit) {
 
 void ParentalGate::OnClose() {
     if (m_done) return;
-    PlayClick();
+    PlayOverlayClick();
     Refuse("closed");
 }
 

@@ -13,6 +13,7 @@
 // asked for happens at once. Every opening, pass and refusal is a log line ("ParentalGate: ...").
 //
 // Layout the code relies on (prefabs/ui/ParentalGate):
+//   as every panel over a scene (overlay_panel.h): child 0 the backdrop, child 1 the panel
 //   keys[i]        the key of the number i + 1, a button bound to OnDigit(i + 1)
 //   question       the text that names the numbers
 //   progress[k]    a mark that lights up once the k-th number has been tapped

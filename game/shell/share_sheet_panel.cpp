@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "engine/assets/prefab.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
+#include "game/shell/overlay_panel.h"
 #include "game/shell/parental_gate.h"
-#include "game/shell/sound_controller.h"
 
 namespace game {
 
@@ -34,10 +33,6 @@ const bool registered = [] {
     return true;
 }();
 
-void PlayClick() {
-    if (SoundController* sound = SoundController::Live()) sound->PlayClickSound();
-}
-
 }  // namespace
 
 std::string ShareSheetPanel::Details(const std::string& text, const std::string& keptPath) {
@@ -55,13 +50,10 @@ ShareSheetPanel* ShareSheetPanel::Open() {
 ShareSheetPanel* ShareSheetPanel::Show(std::shared_ptr<eng::Picture> shared, const std::string& text,
                                        const std::string& keptPath) {
     if (ShareSheetPanel* open = Open()) open->OnClose();
-    auto prefab = eng::Assets::Load<eng::Prefab>(kPrefab);
-    eng::GameObject* made = prefab ? prefab->Instantiate(nullptr) : nullptr;
-    ShareSheetPanel* sheet = made ? made->GetComponent<ShareSheetPanel>() : nullptr;
+    ShareSheetPanel* sheet = MakeOverlay<ShareSheetPanel>(kPrefab);
     if (!sheet) {
         eng::LogError(std::string("ShareSheetPanel: there is no share sheet in ") + kPrefab +
                       "; the picture is shared and kept at " + keptPath + " all the same");
-        if (made) eng::World::Destroy(made);
         return nullptr;
     }
     sheet->Fill(std::move(shared), text, keptPath);
@@ -88,14 +80,14 @@ void ShareSheetPanel::Fill(std::shared_ptr<eng::Picture> shared, const std::stri
 
 void ShareSheetPanel::OnOpenFolder() {
     if (m_closed) return;
-    PlayClick();
+    PlayOverlayClick();
     const std::filesystem::path folder = std::filesystem::path(m_keptPath).parent_path();
     ParentalGate::Ask("the picture's folder", [folder] { eng::Platform::linkOpener().OpenFolder(folder); });
 }
 
 void ShareSheetPanel::OnClose() {
     if (m_closed) return;
-    PlayClick();
+    PlayOverlayClick();
     m_closed = true;
     eng::World::Destroy(&gameObject());
 }

@@ -7,6 +7,7 @@
 // leaves the game, so it waits behind the grown-up gate.
 //
 // Layout the code relies on (prefabs/ui/ShareSheet):
+//   as every panel over a scene (overlay_panel.h): child 0 the backdrop, child 1 the panel
 //   frame          the white frame behind the picture; its rectangle in the prefab is the most
 //                  room the framed picture may take
 //   picture        the raw image that shows the picture, a child of the frame

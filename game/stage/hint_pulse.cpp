@@ -17,9 +17,10 @@ namespace {
 constexpr float kPulseTime = 0.3f;
 constexpr const char* kGlowSprite = "art/ui/hint_glow";
 // The ring is this much wider than the larger side of what it marks, and never narrower than
-// kGlowMinSide units (a third of the way up a small screen's worth of a room at most), so a small
-// crumb gets a ring a child sees too.
+// kGlowMinSide units, so a small crumb gets a ring a child sees too. Around what swells (a pulsing
+// piece, a place) the ring is closer, since it swells with it.
 constexpr float kGlowAround = 1.35f;
+constexpr float kSwellingGlowAround = 1.2f;
 constexpr float kGlowMinSide = 190;
 // The glow of a place swells by a quarter with each beat.
 constexpr float kPlaceBeatScale = 1.25f;
@@ -32,10 +33,10 @@ eng::GameObject* FindGlow(const eng::GameObject* target) {
     return nullptr;
 }
 
-eng::GameObject* MakeGlow(eng::GameObject* target) {
+eng::GameObject* MakeGlow(eng::GameObject* target, float around) {
     if (eng::GameObject* glow = FindGlow(target)) return glow;
-    const eng::RectTransform* around = target->rectTransform();
-    if (!around) return nullptr;  // only UI elements are marked
+    const eng::RectTransform* marked = target->rectTransform();
+    if (!marked) return nullptr;  // only UI elements are marked
     auto sprite = eng::Assets::Load<eng::Sprite>(kGlowSprite);
     if (!sprite) {
         eng::LogWarning(std::string("Hints: the glow picture ") + kGlowSprite + " is missing; hints show without it");
@@ -47,8 +48,8 @@ eng::GameObject* MakeGlow(eng::GameObject* target) {
     rt->SetAnchorMax({0.5f, 0.5f});
     rt->SetPivot({0.5f, 0.5f});
     rt->SetAnchoredPosition({0, 0});
-    const eng::Vec2 size = around->size();
-    const float side = std::max(std::max(size.x, size.y) * kGlowAround, kGlowMinSide);
+    const eng::Vec2 size = marked->size();
+    const float side = std::max(std::max(size.x, size.y) * around, kGlowMinSide);
     rt->SetSizeDelta({side, side});
     auto* image = glow->AddComponent<eng::Image>();
     image->sprite = sprite;
@@ -64,7 +65,7 @@ void StartHintPulse(eng::GameObject* go) {
         .SetEase(eng::Ease::Linear)
         .SetLoop(eng::LoopType::PingPong)
         .SetName(std::string(kHintTweenName));
-    ShowHintGlow(go, true);
+    ShowHintGlow(go, true, kSwellingGlowAround);
 }
 
 void RestartHintPulse(eng::GameObject* go) {
@@ -82,9 +83,11 @@ void StopHintPulse(eng::GameObject* go) {
 
 bool IsHintPulsing(eng::GameObject* go) { return go && eng::Tweens::IsTweening(go, kHintTweenName); }
 
-void ShowHintGlow(eng::GameObject* target, bool on) {
+void ShowHintGlow(eng::GameObject* target, bool on) { ShowHintGlow(target, on, kGlowAround); }
+
+void ShowHintGlow(eng::GameObject* target, bool on, float around) {
     if (!target) return;
-    eng::GameObject* glow = on ? MakeGlow(target) : FindGlow(target);
+    eng::GameObject* glow = on ? MakeGlow(target, around) : FindGlow(target);
     if (!glow) return;
     if (!on) eng::Tweens::Cancel(glow, kPlaceTweenName);
     glow->SetActive(on);
@@ -97,7 +100,7 @@ bool IsHintGlowShown(const eng::GameObject* target) {
 
 void ShowHintPlace(eng::GameObject* place, std::function<void()> ended) {
     if (!place) return;
-    ShowHintGlow(place, true);
+    ShowHintGlow(place, true, kSwellingGlowAround);
     eng::GameObject* glow = FindGlow(place);
     if (!glow) return;
     eng::Tweens::Cancel(glow, kPlaceTweenName);

@@ -36,8 +36,10 @@ void RestartHintPulse(eng::GameObject* go);
 void StopHintPulse(eng::GameObject* go);
 bool IsHintPulsing(eng::GameObject* go);
 
-// Shows or hides the glow on `target`. Without the glow's picture in the content nothing shows.
+// Shows or hides the glow on `target`. Without the glow's picture in the content nothing shows. The
+// ring is made the first time it is shown, `around` times the target's larger side.
 void ShowHintGlow(eng::GameObject* target, bool on);
+void ShowHintGlow(eng::GameObject* target, bool on, float around);
 bool IsHintGlowShown(const eng::GameObject* target);
 // The place pieces go to glows and its glow pulses for kHintPlaceSeconds, then goes off; a
 // further request starts the time again. `ended` is called when the time is over (not when a

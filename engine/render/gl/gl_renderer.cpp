@@ -522,6 +522,35 @@ bool GlRenderer::Outside(int pass, const Bounds& b) const {
     return Outside(pass, corners, 8);
 }
 
+bool GlRenderer::CoversView(int pass, const Vec3 quad[4]) const {
+    // The quad in normalised device coordinates, wholly in front of the camera.
+    const Mat4& vp = m_passes[static_cast<size_t>(pass)].viewProjection;
+    Vec2 q[4];
+    for (int i = 0; i < 4; ++i) {
+        const Vec4 c = vp.Multiply({quad[i].x, quad[i].y, quad[i].z, 1});
+        if (!(c.w > 0) || c.z < -c.w || c.z > c.w) return false;
+        q[i] = {c.x / c.w, c.y / c.w};
+    }
+    // Each corner of the view on the inner side of all four edges, whichever way the quad winds.
+    for (const Vec2 v : {Vec2{-1, -1}, Vec2{1, -1}, Vec2{1, 1}, Vec2{-1, 1}}) {
+        bool left = true, right = true;
+        for (int i = 0; i < 4; ++i) {
+            const Vec2 a = q[i], b = q[(i + 1) % 4];
+            const float cross = (b.x - a.x) * (v.y - a.y) - (b.y - a.y) * (v.x - a.x);
+            left &= cross >= 0;
+            right &= cross <= 0;
+        }
+        if (!left && !right) return false;
+    }
+    return true;
+}
+
+bool GlRenderer::PassDrawsMeshes(int pass) const {
+    for (auto it = m_commands.rbegin(); it != m_commands.rend() && it->pass == pass; ++it)
+        if (it->kind == Command::Kind::Mesh) return true;
+    return false;
+}
+
 TextureRegion GlRenderer::WhiteRegion() {
     const GLuint current = !m_commands.empty() && m_commands.back().kind == Command::Kind::Quads ? m_commands.back().texture : 0;
     return m_textures->White(current);
@@ -734,7 +763,23 @@ void GlRenderer::AddSprites(int pass) {
         if (a.depth != b.depth) return a.depth > b.depth;
         return a.index < b.index;
     });
-    for (const Item& it : items) {
+    // Sprites neither write depth nor, in a pass without meshes, meet any, so they show in their
+    // order: an opaque, untinted-alpha sprite over the whole view hides every sprite before it (the
+    // colouring area zoomed in lays its puzzle over the whole screen, above its table).
+    size_t first = 0;
+    if (!PassDrawsMeshes(pass)) {
+        for (size_t i = items.size(); i-- > 0;) {
+            Vec3 corners[4];
+            items[i].renderer->GetWorldCorners(corners);
+            if (items[i].renderer->color.a < 1 || !CoversView(pass, corners)) continue;
+            if (!m_textures->Get(items[i].renderer->sprite->texture()).opaque) continue;
+            first = i;
+            break;
+        }
+        m_stats.culled += static_cast<int>(first);
+    }
+    for (size_t i = first; i < items.size(); ++i) {
+        const Item& it = items[i];
         Vec3 corners[4];
         it.renderer->GetWorldCorners(corners);
         if (Outside(pass, corners, 4)) {
@@ -913,14 +958,27 @@ void GlRenderer::AddText(int pass, Text& text, bool depthTest) {
     RectTransform& rt = *text.rectTransform();
     const Rect local = rt.rect();
     const Mat4& m = rt.localToWorld();
-    TextSystem& system = TextSystem::Default();
-    const TextLayout& layout =
-        system.Layout(text.text, text.font, text.fontSize, text.alignment, text.lineSpacing, {local.width, local.height});
-    if (layout.quads.empty()) return;
     // The rectangle's plane in the world: a glyph corner is its origin plus the two axes scaled.
     const Vec3 origin = m.MultiplyPoint3x4({local.x, local.y, 0});
     const Vec3 axisX = m.MultiplyVector({1, 0, 0}), axisY = m.MultiplyVector({0, 1, 0});
     auto toWorld = [&](float x, float y) { return origin + axisX * x + axisY * y; };
+    // A text keeps to its rectangle but for a word wider than it or lines beyond its height, which
+    // stick out by less than the whole text laid out in one line or one column: under two font
+    // sizes a byte each way. A rectangle that far beyond the view shows none of its glyphs, so it
+    // is passed over before its layout is looked up (a colouring page zoomed in has thousands of
+    // number labels off the screen).
+    const float reach = 2.0f * static_cast<float>(std::max(text.fontSize, 0)) * std::max(1.0f, text.lineSpacing) *
+                        static_cast<float>(text.text.size() + 1);
+    const Vec3 reachBox[4] = {toWorld(-reach, -reach), toWorld(-reach, local.height + reach),
+                              toWorld(local.width + reach, local.height + reach), toWorld(local.width + reach, -reach)};
+    if (Outside(pass, reachBox, 4)) {
+        ++m_stats.culled;
+        return;
+    }
+    TextSystem& system = TextSystem::Default();
+    const TextLayout& layout =
+        system.Layout(text.text, text.font, text.fontSize, text.alignment, text.lineSpacing, {local.width, local.height});
+    if (layout.quads.empty()) return;
     const Rect b = layout.bounds;
     const Vec3 box[4] = {toWorld(b.x, b.y), toWorld(b.x, b.y + b.height), toWorld(b.x + b.width, b.y + b.height),
                          toWorld(b.x + b.width, b.y)};

@@ -63,7 +63,7 @@ struct DrawStats {
     int drawCalls = 0;
     int quads = 0;
     int meshes = 0;
-    int culled = 0;  // renderers and graphics left out because no camera saw them
+    int culled = 0;  // renderers and graphics left out because no camera saw them or an opaque sprite hid them
     int uploads = 0;  // pictures uploaded (whole or in part) while the frame was drawn; glyphs aside
 };
 
@@ -196,6 +196,10 @@ private:
     void Quad(int pass, bool depthTest, const TextureRegion& region, const Vec3 p[4], const Vec2 uv[4], Color color);
     bool Outside(int pass, const Vec3* points, int count) const;
     bool Outside(int pass, const Bounds& b) const;
+    // Whether the quad lies over the whole of the pass's view.
+    bool CoversView(int pass, const Vec3 quad[4]) const;
+    // Whether meshes were added to the pass, so depth decides what shows over them.
+    bool PassDrawsMeshes(int pass) const;
     TextureRegion WhiteRegion();
     GpuMesh* SharedMesh(const std::shared_ptr<Mesh>& mesh);
     GpuMesh* DeformedMesh(const SkinnedMeshRenderer& renderer, const std::shared_ptr<Mesh>& mesh);

@@ -104,8 +104,17 @@ std::unique_ptr<GlWindow> GlWindow::Create(const WindowOptions& options, std::st
     }
     w->m_context = SDL_GL_CreateContext(w->m_window);
     if (!w->m_context) {
-        error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
-        return nullptr;  // the destructor closes the window and the video subsystem
+        // Where there is no desktop OpenGL (a browser's WebGL 2, an embedded board), OpenGL ES 3.0
+        // draws the same; the renderer compiles its shaders for whichever context it got.
+        const std::string why = SDL_GetError();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        w->m_context = SDL_GL_CreateContext(w->m_window);
+        if (!w->m_context) {
+            error = "no OpenGL 3.3 core context (" + why + ") and no OpenGL ES 3.0 context: " + SDL_GetError();
+            return nullptr;  // the destructor closes the window and the video subsystem
+        }
     }
     SDL_GL_MakeCurrent(w->m_window, w->m_context);
     PinLoadedLibraries();

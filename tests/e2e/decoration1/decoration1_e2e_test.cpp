@@ -221,8 +221,9 @@ TEST(Decoration1, TheStripsChangeTheTubAndTheBackgroundAndTheMaskSwallowsTapsOnl
     EXPECT_NEAR(layer["color"][3].get<float>(), 0, 1e-3) << "the fade-in layer is clear again";
     EXPECT_EQ(run.Dumps(kSink).at(0)["sprite"], "art/decoration1/SINK/0");
     EXPECT_EQ(run.Dumps(kMirror).at(0)["sprite"], "art/decoration1/MIRROR/0");
-    // One cue for each change that happened: the tub and the background, not the swallowed tap.
-    EXPECT_EQ(run.Plays("SmallTaskDoneSound"), 2);
+    // One cue for each change that happened: the tub and the background, not the swallowed tap;
+    // and one as the saved picture lands in the gallery icon.
+    EXPECT_EQ(run.Plays("SmallTaskDoneSound"), 3);
 }
 
 TEST(Decoration1, SavingPutsOnePictureInTheGalleryAlbumUnderTheTimeItWasTaken) {
@@ -304,23 +305,25 @@ TEST(Decoration1, TheSavedNoticeShowsAfterTheSaveAndGoesAgain) {
     const auto before = run.shots.at("before_save.png"), saved = run.shots.at("saved.png"),
                closed = run.shots.at("notice_closed.png");
     ASSERT_TRUE(before && saved && closed);
-    // The notice hangs from its top edge.
-    const Placement notice = PlacementOf(run.Dumps("@Canvas/SavedNotice").at(0), 0.5f, 1);
-    const auto changed = [&](const eng::Picture& a, const eng::Picture& b) {
-        int darker = 0, other = 0;
+    // The notice, the headline of the saved card, hangs from its upper left corner. Once the picture
+    // has landed, the card shows white where the wall was, with dark letters on it.
+    const Placement notice = PlacementOf(run.Dumps("@Canvas/SavedNotice").at(0), 0, 1);
+    const auto count = [&](const eng::Picture& a, auto&& is) {
+        int n = 0;
         for (int y = std::max(0, static_cast<int>(notice.y0)); y < std::min(a.height(), static_cast<int>(notice.y1)); ++y)
-            for (int x = std::max(0, static_cast<int>(notice.x0)); x < std::min(a.width(), static_cast<int>(notice.x1)); ++x) {
-                const Color32 p = a.GetPixel32(x, y), q = b.GetPixel32(x, y);
-                if (Near(p, q, 2)) continue;
-                (q.r + q.g + q.b < p.r + p.g + p.b ? darker : other)++;
-            }
-        return std::pair{darker, other};
+            for (int x = std::max(0, static_cast<int>(notice.x0)); x < std::min(a.width(), static_cast<int>(notice.x1)); ++x)
+                n += is(a.GetPixel32(x, y));
+        return n;
     };
-    const auto [shown, shownOther] = changed(*before, *saved);
-    EXPECT_GT(shown, 300) << "dark letters appear over the wall";
-    EXPECT_LT(shownOther, shown / 10);
-    const auto [left, leftOther] = changed(*before, *closed);
-    EXPECT_EQ(left + leftOther, 0) << "and are gone two seconds later";
+    const auto white = [](Color32 c) { return c.r >= 245 && c.g >= 245 && c.b >= 245; };
+    const auto dark = [](Color32 c) { return c.r + c.g + c.b < 3 * 110; };
+    const int area = static_cast<int>((notice.x1 - notice.x0) * (notice.y1 - notice.y0));
+    EXPECT_GT(count(*saved, white), area / 2) << "the card";
+    EXPECT_GT(count(*saved, dark), 300) << "dark letters on it";
+    int left = 0;
+    for (int y = 0; y < before->height(); ++y)
+        for (int x = 0; x < before->width(); ++x) left += !Near(before->GetPixel32(x, y), closed->GetPixel32(x, y), 2);
+    EXPECT_EQ(left, 0) << "and all of it is gone two seconds after the save";
 }
 
 TEST(Decoration1, TheChosenPartsAreKeptWhenTheSceneIsEnteredAgainInTheSameRun) {

@@ -7,6 +7,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/render/text/text_system.h"
 #include "engine/ui/raw_image.h"
 #include "engine/ui/text.h"
 #include "engine/render/gl/gl_textures.h"
@@ -383,6 +384,48 @@ TEST_F(GlRender, WhatNoCameraSeesIsLeftOut) {
     EXPECT_EQ(renderer->lastFrameStats().meshes, 0);
 }
 
+// An opaque sprite over the whole view hides the sprites drawn before it, which are left out; a
+// see-through one, one that leaves part of the view or one in a pass with meshes hides nothing.
+TEST_F(GlRender, SpritesUnderAnOpaqueSpriteOverTheWholeViewAreLeftOut) {
+    MakeCamera(kBackground);
+    const Color32 blue{0, 0, 255, 255};
+    struct Case {
+        const char* what;
+        int w, h;  // pixels at 100 a unit; the view is 17.8 x 10 units
+        bool seeThroughPixel;
+        float alpha;
+        bool mesh;
+        bool hidden;
+    } cases[] = {
+        {"opaque over the whole view", 2000, 1200, false, 1, false, true},
+        {"see-through by its colour", 2000, 1200, false, 0.5f, false, false},
+        {"a picture with a see-through pixel", 2000, 1200, true, 1, false, false},
+        {"leaving part of the view", 1000, 600, false, 1, false, false},
+        {"in a pass with a mesh", 2000, 1200, false, 1, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::SpriteRenderer* under = MakeSprite({0, 0, 0}, rendertest::SolidSprite(100, 100, kRed));
+        auto picture = rendertest::SolidPicture(c.w, c.h, blue);
+        if (c.seeThroughPixel) {
+            picture->SetPixel32(0, 0, {0, 0, 0, 0});
+            picture->Apply();
+        }
+        eng::SpriteRenderer* cover =
+            MakeSprite({0, 0, 0}, eng::Sprite::Create(picture, {0, 0, float(c.w), float(c.h)}, {0.5f, 0.5f}, 100), 1);
+        cover->color.a = c.alpha;
+        eng::MeshRenderer* mesh = c.mesh ? MakeMesh({7, 4, 0}, "box", {0, 1, 0, 1}, {0.5f, 0.5f, 0.5f}) : nullptr;
+        Step();
+        EXPECT_EQ(renderer->lastFrameStats().culled, c.hidden ? 1 : 0);
+        const Color32 middle = Pixel(160, 90);
+        EXPECT_GT(middle.b, 100) << "the cover shows";
+        EXPECT_EQ(middle.r > 60, c.alpha < 1) << "the sprite under it shows through";
+        for (eng::Component* part : {static_cast<eng::Component*>(under), static_cast<eng::Component*>(cover),
+                                     static_cast<eng::Component*>(mesh)})
+            if (part) part->gameObject().SetActive(false);
+    }
+}
+
 TEST_F(GlRender, ImagesOfManyPicturesShareOneBatch) {
     MakeCamera();
     eng::Canvas* overlay = MakeCanvas();
@@ -427,6 +470,47 @@ TEST_F(GlRender, TextDrawsGlyphsInItsColour) {
     EXPECT_GT(white, 8) << "the H strokes";
     EXPECT_GT(background, 40) << "the space between strokes";
     EXPECT_COLOR_NEAR(Pixel(160, 170), kBackground32, 2);
+}
+
+// A text far beyond the view is left out before its layout is looked up; one whose rectangle is
+// beyond the view but whose lines run on out of it into the view still draws what shows.
+TEST_F(GlRender, TextBeyondTheViewIsLeftOutUnlessItsGlyphsReachIntoIt) {
+    MakeCamera(kBackground);
+    eng::Canvas* overlay = MakeCanvas();
+    struct Case {
+        const char* what;
+        Vec2 position, size;
+        const char* text;
+        eng::TextAnchor alignment;
+        bool drawn;
+    } cases[] = {
+        {"in the view", {160, 90}, {300, 100}, "HHHH", eng::TextAnchor::MiddleCenter, true},
+        {"far to the left", {-2000, 90}, {100, 100}, "HHHH", eng::TextAnchor::MiddleCenter, false},
+        {"far above", {160, 3000}, {100, 100}, "HH", eng::TextAnchor::MiddleCenter, false},
+        // A rectangle of one line's height just above the screen, its lines running on down into view.
+        {"lines out of its rectangle into the view", {160, 200}, {300, 20}, "H\nH\nH\nH\nH", eng::TextAnchor::UpperCenter,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* text = MakeElement<eng::Text>(overlay, c.position, c.size, {1, 1, 1, 1});
+        text->text = c.text;
+        text->fontSize = 40;
+        text->alignment = c.alignment;
+        const eng::TextCacheStats before = eng::TextSystem::Default().CacheStats();
+        Step();
+        const eng::TextCacheStats after = eng::TextSystem::Default().CacheStats();
+        EXPECT_EQ(after.hits + after.misses > before.hits + before.misses, c.drawn) << "its layout was looked up";
+        EXPECT_EQ(renderer->lastFrameStats().culled, c.drawn ? 0 : 1);
+        EXPECT_EQ(renderer->lastFrameStats().quads > 0, c.drawn);
+        if (c.drawn) {
+            int white = 0;
+            for (int y = 0; y < 180; y += 2)
+                for (int x = 130; x < 190; ++x) white += Pixel(x, y).r > 240;
+            EXPECT_GT(white, 8) << "its glyphs on the screen";
+        }
+        text->gameObject().SetActive(false);
+    }
 }
 
 TEST_F(GlRender, ShadersBuiltAsGlslEs300DrawTheSameFrame) {

@@ -1,8 +1,10 @@
 // The grown-up gate in front of the store page and the other outside links: what its setting
 // does, what it asks, and that nothing opens when the gate itself cannot be shown. The whole gate,
 // drawn and tapped, is played in the shell's end-to-end test.
+#include "game/shell/global_values.h"
 #include "game/shell/main_menu_controller.h"
 #include "game/shell/parental_gate.h"
+#include "game/shell/selection_scene.h"
 #include "game/shell/settings.h"
 #include "tests/game/shell/menu_test_support.h"
 
@@ -103,6 +105,25 @@ TEST_F(Gate, AsksForThreeDifferentNumbersInWordsAndTakesOnlyThemInOrder) {
         Step();
     }
     EXPECT_EQ(passed, 20);
+}
+
+TEST_F(Gate, TheRatingPromptsYesCountsOnlyOnceTheGateIsPassed) {
+    Content(R"({"storeLink": "https://store.example.org/apps/washroom"})", true);
+    auto* selection = eng::World::Create("Selection")->AddComponent<game::SelectionScene>();
+    // A refused gate opens nothing and stores nothing, so the prompt will ask again.
+    selection->YesGoingToRate();
+    ASSERT_TRUE(ParentalGate::Open());
+    ParentalGate::Open()->OnClose();
+    Step();
+    EXPECT_TRUE(links().opened().empty());
+    EXPECT_EQ(game::PreferenceKeys::Rated.Get(), 0);
+
+    selection->YesGoingToRate();
+    ParentalGate* gate = ParentalGate::Open();
+    ASSERT_TRUE(gate);
+    for (int digit : std::vector<int>(gate->digits())) gate->OnDigit(digit);
+    EXPECT_EQ(links().opened(), std::vector<std::string>{"https://store.example.org/apps/washroom"});
+    EXPECT_EQ(game::PreferenceKeys::Rated.Get(), 1);
 }
 
 }  // namespace
