@@ -48,7 +48,7 @@ class Browser:
         os.close(child_write)
         self.buffer = b""
         self.next_id = 0
-        self.events = []
+        self.downloads = []
         self.console = []
         target = next(t for t in self.call("Target.getTargets")["targetInfos"] if t["type"] == "page")
         self.session = self.call("Target.attachToTarget", targetId=target["targetId"], flatten=True)["sessionId"]
@@ -56,6 +56,9 @@ class Browser:
         self.call("Runtime.enable", session=True)
         self.call("Emulation.setDeviceMetricsOverride", session=True, width=WIDTH, height=HEIGHT,
                   deviceScaleFactor=1, mobile=False)
+        self.download_dir = os.path.join(profile, "downloads")
+        self.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=self.download_dir,
+                  eventsEnabled=True)
 
     def _read_message(self):
         while b"\0" not in self.buffer:
@@ -81,6 +84,8 @@ class Browser:
             if reply.get("method") == "Runtime.consoleAPICalled":
                 args = reply["params"].get("args", [])
                 self.console.append(" ".join(str(a.get("value", "")) for a in args))
+            elif reply.get("method") == "Page.downloadWillBegin":
+                self.downloads.append(reply["params"].get("suggestedFilename"))
             elif reply.get("method") == "Runtime.exceptionThrown":
                 details = reply["params"]["exceptionDetails"]
                 self.console.append("exception: %s %s" % (details.get("text"),
@@ -94,6 +99,7 @@ class Browser:
 
     def open(self, url):
         self.console = []
+        self.downloads = []
         self.call("Page.navigate", session=True, url=url)
 
     def wait_for(self, expression, timeout, what):
@@ -287,6 +293,25 @@ def test_a_saved_preference_survives_a_reload(browser, base, options):
     assert panels[1]["scale"][0] == 0, "the second visit after the reload asked again: %s" % panels[1]
 
 
+def test_a_saved_picture_is_offered_as_a_download(browser, base, options):
+    """Saving the decorated washroom keeps the picture and hands the same PNG to the browser."""
+    script = [{"wait": 1.5}, {"tap": "!OnSaving"}, {"until": {"type": "gallery"}, "timeout": 5}, {"wait": 1}]
+    browser.open(page_url(base, script=json.dumps(script), scene="Washroom1DressUp", **{"fixed-dt": FRAME}))
+    browser.wait_for("Module.wrExitStatus !== undefined", 90, "the end of the saving script")
+    assert browser.evaluate("Module.wrExitStatus") == 0, [r for r in trace(browser) if r["type"] == "script"]
+    saved = [r for r in trace(browser) if r["type"] == "gallery"]
+    assert len(saved) == 1, saved
+    browser.wait_for("true", 1, "")  # reads the events that came meanwhile
+    assert browser.downloads == [saved[0]["file"]], (browser.downloads, saved)
+    path = os.path.join(browser.download_dir, saved[0]["file"])
+    end = time.time() + 10
+    while not os.path.exists(path) and time.time() < end:
+        time.sleep(0.1)
+    with open(path, "rb") as f:
+        width, height, _ = read_png(f.read())
+    assert width > 0 and height > 0
+
+
 def test_showcase_matches_the_native_picture(browser, base, options):
     """The showcase scene drawn in the page matches the native headless picture pixel for pixel, nearly."""
     steps = [{"wait": 1.5}, {"screenshot": "showcase.png"}]
@@ -323,7 +348,8 @@ def test_showcase_matches_the_native_picture(browser, base, options):
 
 TESTS = [test_splash_then_play_reaches_selection, test_a_pinch_zooms_the_colouring_area_out,
          test_washroom1_plays_by_the_native_script,
-         test_a_saved_preference_survives_a_reload, test_showcase_matches_the_native_picture]
+         test_a_saved_preference_survives_a_reload, test_a_saved_picture_is_offered_as_a_download,
+         test_showcase_matches_the_native_picture]
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
