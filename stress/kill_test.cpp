@@ -190,6 +190,11 @@ struct RunTrace {
     }
 };
 
+std::mutex& ProgressLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 class Chain {
 public:
     Chain(int index, const Options& options, int kills, const fs::path& root)
@@ -246,6 +251,11 @@ public:
             m_figures.progressWrites += trace.progressWrites;
             m_figures.galleryWrites += trace.galleryWrites;
             CheckFiles(pid, trace, when);
+            if (k % 100 == 0) {
+                std::lock_guard lock(ProgressLock());
+                std::printf("  chain %d: %d kills of %d\n", m_index, k, m_kills);
+                std::fflush(stdout);
+            }
         }
         if (!m_failures.empty()) return;
         if (!WholeRun({"--scene", "Washroom1DressUp"}, Loop((m_kills + 1) * m_options.cycles), "the last whole run"))

@@ -42,7 +42,8 @@ web/deps.sh "$vendor" "$out"
 t_deps=$SECONDS
 
 # The content pack: what the program reads at run time, under /content, and the two fonts it
-# falls back on, where the desktop has them. Sounds are Ogg Vorbis, encoded once per sound and kept.
+# falls back on, where the desktop has them. Sounds are Ogg Vorbis, encoded once per sound and kept;
+# the pack is LZ4-compressed, and stays so in memory (each file is decompressed as it is read).
 pack=$out/pack
 rm -rf "$pack"
 mkdir -p "$pack/content" "$out/ogg"
@@ -63,7 +64,7 @@ for font in /usr/share/fonts/truetype/quicksand /usr/share/fonts/truetype/dejavu
   cp -r "$font" "$pack$font"
 done
 python3 /usr/share/emscripten/tools/file_packager.py "$page/content.data" --preload "$pack@/" \
-  --js-output="$page/content.js" --no-node > /dev/null
+  --js-output="$page/content.js" --no-node --lz4 > /dev/null
 t_pack=$SECONDS
 
 if [ ! -f "$out/game/build.ninja" ]; then

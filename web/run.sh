@@ -18,6 +18,8 @@ done
 case "$port" in ''|*[!0-9]*) echo "./run web: --port takes a number" >&2; exit 2 ;; esac
 web/build.sh "${build_args[@]}"
 if [ "$action" = test ]; then
+  # The showcase test compares the page's picture with the desktop program's.
+  cmake --build --preset default --target washroom
   exec python3 web/test_page.py --page build/web/page --native build/default/washroom
 fi
 echo "web: serving the game at http://127.0.0.1:$port/ (Ctrl+C ends)"

@@ -98,8 +98,10 @@ class Browser:
 
     def wait_for(self, expression, timeout, what):
         end = time.time() + timeout
+        # While the page loads, Module may not exist yet: that is "not yet", not a failure.
+        guarded = "(function(){try{return (%s);}catch(e){return null;}})()" % expression
         while time.time() < end:
-            value = self.evaluate(expression)
+            value = self.evaluate(guarded)
             if value:
                 return value
             time.sleep(0.1)
@@ -110,6 +112,23 @@ class Browser:
         for kind in ("mousePressed", "mouseReleased"):
             self.call("Input.dispatchMouseEvent", session=True, type=kind, x=x, y=y, button="left", clickCount=1)
             time.sleep(0.05)
+
+    def touch(self, x, y):
+        for kind, points in (("touchStart", [{"x": x, "y": y, "id": 0}]), ("touchEnd", [])):
+            self.call("Input.dispatchTouchEvent", session=True, type=kind, touchPoints=points)
+            time.sleep(0.05)
+
+    def pinch(self, x, y, start, end, steps=12):
+        """Two fingers side by side around (x, y), from `start` to `end` pixels apart, then lifted."""
+        def points(gap):
+            return [{"x": x - gap / 2, "y": y, "id": 0}, {"x": x + gap / 2, "y": y, "id": 1}]
+        self.call("Input.dispatchTouchEvent", session=True, type="touchStart", touchPoints=points(start))
+        for i in range(1, steps + 1):
+            time.sleep(1 / 30)
+            self.call("Input.dispatchTouchEvent", session=True, type="touchMove",
+                      touchPoints=points(start + (end - start) * i / steps))
+        time.sleep(1 / 30)
+        self.call("Input.dispatchTouchEvent", session=True, type="touchEnd", touchPoints=[])
 
     def close(self):
         try:
@@ -182,28 +201,51 @@ def read_png(data):
 # --------------------------------------------------------------------------------------------
 # The tests. Each takes the browser, the page's address and the options, and raises on a failure.
 
+def first_dump(browser, selector, timeout):
+    """The first dump record of `selector` in the trace, once there is one."""
+    expression = ("(function(){try{var t=Module.FS.readFile(Module.wrTracePath,{encoding:'utf8'});}"
+                  "catch(e){return null;}var d=t.split('\\n').filter(function(l){if(!l)return false;"
+                  "var r=JSON.parse(l);return r.type==='dump'&&r.selector===%s;});return d.length?d[0]:null;})()"
+                  % json.dumps(selector))
+    return json.loads(browser.wait_for(expression, timeout, "a dump of " + selector))
+
+
 def test_splash_then_play_reaches_selection(browser, base, options):
-    """The page loads, its first frame shows the splash, and a click on Play reaches the selection."""
+    """The page loads, its first frame shows the splash, and a click on Play, or a touch, reaches the
+    selection."""
     script = [{"until": {"type": "scene", "name": "MainMenu", "event": "loaded"}, "timeout": 10},
               {"wait": 1.3}, {"dump": "!OnPlay"},
               {"until": {"type": "scene", "name": "WashroomSelection", "event": "loaded"}, "timeout": 30}]
-    browser.open(page_url(base, script=json.dumps(script)))
-    browser.wait_for(has_record({"type": "scene", "name": "Splash", "event": "loaded"}), 60, "the splash")
-    first = [r for r in trace(browser) if r["type"] == "scene"][0]
-    assert first["name"] == "Splash" and first["frame"] <= 1, "the first scene is %s" % first
-    shot = base64.b64decode(browser.call("Page.captureScreenshot", session=True, format="png")["data"])
-    _, _, rows = read_png(shot)
-    assert len(set(rows[len(rows) // 2][i:i + 4] for i in range(0, len(rows[0]), 16))) > 1, \
-        "the page shows a blank canvas"
-    dump = browser.wait_for(
-        "(function(){try{var t=Module.FS.readFile(Module.wrTracePath,{encoding:'utf8'});}catch(e){return null;}"
-        "var d=t.split('\\n').filter(function(l){return l.indexOf('\"dump\"')>0;});return d.length?d[0]:null;})()",
-        30, "the Play button's place")
-    x, y = json.loads(dump)["screen"][:2]
-    # Screen points have their origin at the lower left; the page's at the upper left.
-    browser.click(x, HEIGHT - y)
-    browser.wait_for("Module.wrExitStatus !== undefined", 30, "the washroom selection after the click")
+    for press in (browser.click, browser.touch):
+        browser.open(page_url(base, script=json.dumps(script)))
+        browser.wait_for(has_record({"type": "scene", "name": "Splash", "event": "loaded"}), 60, "the splash")
+        first = [r for r in trace(browser) if r["type"] == "scene"][0]
+        assert first["name"] == "Splash" and first["frame"] <= 1, "the first scene is %s" % first
+        shot = base64.b64decode(browser.call("Page.captureScreenshot", session=True, format="png")["data"])
+        _, _, rows = read_png(shot)
+        assert len(set(rows[len(rows) // 2][i:i + 4] for i in range(0, len(rows[0]), 16))) > 1, \
+            "the page shows a blank canvas"
+        x, y = first_dump(browser, "!OnPlay", 30)["screen"][:2]
+        # Screen points have their origin at the lower left; the page's at the upper left.
+        press(x, HEIGHT - y)
+        browser.wait_for("Module.wrExitStatus !== undefined", 30, "the washroom selection after a " + press.__name__)
+        assert browser.evaluate("Module.wrExitStatus") == 0, (press.__name__, trace(browser)[-5:])
+
+
+def test_a_pinch_zooms_the_colouring_area_out(browser, base, options):
+    """Two fingers drawn together on the colouring area zoom it out past its numbers and grid."""
+    script = [{"wait": 1.5}, {"tap": "!OnColorByNumber"},
+              {"until": {"type": "scene", "name": "Pixelart", "event": "loaded"}, "timeout": 10},
+              {"wait": 3}, {"tap": "@Canvas/SettingPanel/Close"}, {"wait": 0.5},
+              {"dump": "TestPan.gridmanager"}, {"wait": 5}, {"dump": "TestPan.gridmanager"}]
+    browser.open(page_url(base, script=json.dumps(script), scene="Washroom1DressUp"))
+    before = first_dump(browser, "TestPan.gridmanager", 90)
+    assert before["active"], "the colouring area starts zoomed in, with its grid"
+    browser.pinch(WIDTH / 2, HEIGHT / 2, 400, 60)
+    browser.wait_for("Module.wrExitStatus !== undefined", 60, "the end of the colouring script")
     assert browser.evaluate("Module.wrExitStatus") == 0, trace(browser)[-5:]
+    after = [r for r in trace(browser) if r["type"] == "dump" and r["selector"] == "TestPan.gridmanager"][-1]
+    assert not after["active"], "the pinch did not zoom out"
 
 
 def test_washroom1_plays_by_the_native_script(browser, base, options):
@@ -279,7 +321,8 @@ def test_showcase_matches_the_native_picture(browser, base, options):
     assert differing <= total // 100, "%d of %d pixels differ from the native picture" % (differing, total)
 
 
-TESTS = [test_splash_then_play_reaches_selection, test_washroom1_plays_by_the_native_script,
+TESTS = [test_splash_then_play_reaches_selection, test_a_pinch_zooms_the_colouring_area_out,
+         test_washroom1_plays_by_the_native_script,
          test_a_saved_preference_survives_a_reload, test_showcase_matches_the_native_picture]
 
 

@@ -50,7 +50,8 @@ function(wr_web_page target)
   target_link_options(${target} PRIVATE
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
-    -sFORCE_FILESYSTEM=1 -lidbfs.js
+    # The content pack is LZ4-compressed (web/build.sh) and read through its decompressor.
+    -sFORCE_FILESYSTEM=1 -sLZ4=1 -lidbfs.js
     -sENVIRONMENT=web -sEXIT_RUNTIME=0
     "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency']"
     --js-library ${CMAKE_SOURCE_DIR}/web/library.js --pre-js ${CMAKE_SOURCE_DIR}/web/pre.js)

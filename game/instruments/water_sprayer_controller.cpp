@@ -91,7 +91,7 @@ void WaterSprayerController::OnHintClick(std::string HintType) {
     if (HintType != "WaterSprayer" || OperationDone) return;
     // Each request starts the pulses afresh, so repeated requests never stack two on one scale.
     for (const auto& spot : Bubbles)
-        if (spot) RestartHintPulse(spot->gameObject().parent());
+        if (spot) RestartHintPulse(spot->gameObject().parent(), HintPulseLook::SwellAndGlow);
 }
 
 void WaterSprayerController::SetSprite(const std::shared_ptr<eng::Sprite>& sprite) {

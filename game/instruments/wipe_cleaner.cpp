@@ -229,7 +229,7 @@ void WipeCleaner::OnHintClick(std::string HintType) {
     if (HintType != p.hintType || OperationDone) return;
     WipeParts parts = Parts();
     if (p.hint == WipeProfile::Hint::Pulse) {
-        for (const auto& spot : *parts.spots) RestartHintPulse(ObjectOf(spot));
+        for (const auto& spot : *parts.spots) RestartHintPulse(ObjectOf(spot), HintPulseLook::SwellAndGlow);
         return;
     }
     if (!parts.hintCoroutine || BlinkRunning()) return;

@@ -59,19 +59,19 @@ eng::GameObject* MakeGlow(eng::GameObject* target, float around) {
 }
 }  // namespace
 
-void StartHintPulse(eng::GameObject* go) {
+void StartHintPulse(eng::GameObject* go, HintPulseLook look) {
     if (!go || IsHintPulsing(go)) return;
     eng::Tweens::Scale(go, eng::Vec3::One() * kHintPulseScale, kPulseTime)
         .SetEase(eng::Ease::Linear)
         .SetLoop(eng::LoopType::PingPong)
         .SetName(std::string(kHintTweenName));
-    ShowHintGlow(go, true, kSwellingGlowAround);
+    if (look == HintPulseLook::SwellAndGlow) ShowHintGlow(go, true, kSwellingGlowAround);
 }
 
-void RestartHintPulse(eng::GameObject* go) {
+void RestartHintPulse(eng::GameObject* go, HintPulseLook look) {
     if (!go) return;
     StopHintPulse(go);
-    StartHintPulse(go);
+    StartHintPulse(go, look);
 }
 
 void StopHintPulse(eng::GameObject* go) {

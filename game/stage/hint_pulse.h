@@ -8,9 +8,10 @@
 // The glow: a thick yellow ring with a dark outline and a warm inside (art/ui/hint_glow), made on
 // first use as the last child of what it marks, so it moves, scales, hides and goes away with it
 // and leaves the children the content counts on (markers, tips) where they are. It never catches a
-// press. A pulse shows it for as long as the pulse runs; the blinking cleaners show it with each
-// blink; a place that hinted pieces go to (an item's ghost, the bin, the basket) shows it pulsing
-// for a few seconds. A pulse of 1.2 over a faint spot or a copy blinking over its own opaque spot
+// press. It marks where the work is: the spots of the blinking cleaners with each blink, the
+// pulsing puddles and spray spots for as long as they pulse, and the places that hinted pieces go
+// to (an item's ghost, the bin, the basket), pulsing for a few seconds. The pieces themselves only
+// swell, so a child tells what to drag (what swells) from where it goes (what glows). A pulse of 1.2 over a faint spot or a copy blinking over its own opaque spot
 // changes a few faint pixels, which no child sees; the ring changes a good share of the screen in a
 // colour that stands out on every room.
 #include <functional>
@@ -27,11 +28,14 @@ inline constexpr float kHintPulseScale = 1.3f;
 // How long a place that pieces go to glows after a hint request.
 inline constexpr float kHintPlaceSeconds = 3.0f;
 
+// What a pulse shows: the swell alone (a piece to drag), or the swell with the glow (a spot to clean).
+enum class HintPulseLook { Swell, SwellAndGlow };
+
 // Starts the pulse unless one is running already, so a further hint leaves a running pulse as it is.
-void StartHintPulse(eng::GameObject* go);
+void StartHintPulse(eng::GameObject* go, HintPulseLook look = HintPulseLook::Swell);
 // Starts the pulse afresh: a running pulse is stopped and the scale set back to unit scale first,
 // so repeated requests never stack two pulses on one scale.
-void RestartHintPulse(eng::GameObject* go);
+void RestartHintPulse(eng::GameObject* go, HintPulseLook look = HintPulseLook::Swell);
 // Stops the pulse and sets the object back to unit scale; its glow goes off.
 void StopHintPulse(eng::GameObject* go);
 bool IsHintPulsing(eng::GameObject* go);

@@ -153,7 +153,7 @@ TEST_F(Sorting, TheHintPulsesAPieceNamedHintTweenStopsOnPickUpAndComesBackOnRele
         Step();
         game::GameManager::Hint.Raise(kSortingHint);
         EXPECT_TRUE(eng::Tweens::IsTweening(go, "HintTween"));
-        EXPECT_TRUE(game::IsHintGlowShown(go)) << "the piece glows while it pulses";
+        EXPECT_FALSE(game::IsHintGlowShown(go)) << "a piece swells; only where it goes glows";
         StepSeconds(0.15);
         EXPECT_NEAR(go->transform().localScale().x, (1 + game::kHintPulseScale) / 2, 1e-4);
         game::GameManager::Hint.Raise(kSortingHint);  // a further request leaves the pulse as it is
@@ -167,7 +167,6 @@ TEST_F(Sorting, TheHintPulsesAPieceNamedHintTweenStopsOnPickUpAndComesBackOnRele
         Press(go);
         EXPECT_FALSE(eng::Tweens::IsTweening(go, "HintTween"));
         EXPECT_EQ(go->transform().localScale(), Vec3::One());
-        EXPECT_FALSE(game::IsHintGlowShown(go));
         DragTo({-100, 300, 0});
         Release();
         EXPECT_TRUE(eng::Tweens::IsTweening(go, "HintTween")) << "it pulses again whenever it lies released";
