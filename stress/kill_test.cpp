@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -240,7 +241,7 @@ public:
             if (WIFEXITED(status)) {
                 if (WEXITSTATUS(status) != 0) {
                     Fail(when + ": the run ended by itself with status " + std::to_string(WEXITSTATUS(status)) +
-                         " (log: " + (m_dir / "log.txt").string() + ")");
+                         " (log: " + (m_dir / "log.txt").string() + ")" + LogTail());
                     return;
                 }
                 ++m_figures.endedBeforeKill;
@@ -334,6 +335,20 @@ private:
 
     void Fail(const std::string& why) { m_failures.push_back("chain " + std::to_string(m_index) + ": " + why); }
 
+    // The last lines of the run's log, quoted in a failure: the run's folder goes with the test's
+    // temporary folder, so what the run said must be in the message itself.
+    std::string LogTail() const {
+        std::ifstream in(m_dir / "log.txt");
+        std::deque<std::string> lines;
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+            if (lines.size() > 4) lines.pop_front();
+        }
+        std::string tail;
+        for (const std::string& line : lines) tail += "\n    | " + line;
+        return tail;
+    }
+
     pid_t Start(const std::vector<std::string>& extra, const fs::path& script) {
         std::vector<std::string> args = {m_options.program.string(), "--headless", "--size", "480x270",
                                          "--data-dir", m_data.string(), "--script", script.string(),
@@ -375,7 +390,7 @@ private:
         m_lastSeconds = std::chrono::duration<double>(Clock::now() - start).count();
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             Fail(what + ": the run ended with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) +
-                 " (log: " + (m_dir / "log.txt").string() + ", trace: " + Trace().string() + ")");
+                 " (log: " + (m_dir / "log.txt").string() + ", trace: " + Trace().string() + ")" + LogTail());
             return false;
         }
         return true;
