@@ -61,10 +61,6 @@ Mix_Chunk* SdlMixerOutput::ChunkOf(const AudioClip& clip) {
     return chunk;
 }
 
-void SdlMixerOutput::Prepare(const std::shared_ptr<AudioClip>& clip) {
-    if (clip) ChunkOf(*clip);
-}
-
 int SdlMixerOutput::ChannelOf(uint64_t sourceId) const {
     auto it = m_channelOf.find(sourceId);
     return it == m_channelOf.end() ? -1 : it->second;

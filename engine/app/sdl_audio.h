@@ -32,7 +32,6 @@ public:
 
     void Play(uint64_t sourceId, const std::shared_ptr<AudioClip>& clip, const AudioSettings& settings) override;
     void Stop(uint64_t sourceId) override;
-    void Prepare(const std::shared_ptr<AudioClip>& clip) override;
     void Change(uint64_t sourceId, const std::shared_ptr<AudioClip>& clip, const AudioSettings& settings) override;
 
     // Once a frame. A source switched to looping while its clip was still sounding once loops

@@ -4,22 +4,11 @@
 
 #include "engine/assets/content.h"
 #include "engine/assets/scene_pictures.h"
-#include "engine/audio/audio_output.h"
-#include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 
 namespace eng {
 
 namespace {
-
-// The clips of the scene's sources are decoded by the sound output while the load runs, so the
-// first frame that plays one (the music of a scene, a click) does not decode it.
-void PrepareSounds(const Scene& scene) {
-    std::vector<AudioSource*> sources;
-    for (auto& root : scene.roots()) root->GetComponentsInChildren<AudioSource>(sources, true);
-    for (AudioSource* s : sources)
-        if (s->clip) Audio::Output().Prepare(s->clip);
-}
 
 class JsonSceneBuild : public SceneBuild {
 public:
@@ -59,7 +48,6 @@ public:
                 m_resolved = true;
                 m_readerWarnings = m_reader->Finish();
                 m_pictures.StartLoadedAtStart(*m_scene);
-                PrepareSounds(*m_scene);
                 m_pictures.WaitForDecodes();
             }
         } catch (const std::exception& e) {

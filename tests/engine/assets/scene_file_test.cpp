@@ -3,8 +3,6 @@
 #include "engine/assets/content.h"
 #include "engine/assets/json_scene_source.h"
 #include "engine/assets/prefab.h"
-#include "engine/audio/audio_output.h"
-#include "engine/audio/audio_source.h"
 #include "engine/core/frame_loop.h"
 #include "engine/core/scene.h"
 #include "engine/core/world.h"
@@ -423,41 +421,4 @@ TEST(SceneFile, TheObjectLimitCountsTheObjectsOfPrefabCopies) {
     // Below the limit the copies load whole.
     std::unique_ptr<Scene> scene;
     ASSERT_TRUE(LoadSceneFile("Many", &scene).ok());
-}
-
-// A scene's load has the sound output decode the clips of its sources, before any of them plays
-// (a source that plays when it is enabled plays in the frame of the switch).
-TEST(SceneFile, TheLoadPreparesTheClipsOfTheScenesSourcesBeforeTheyPlay) {
-    class Recording final : public AudioOutput {
-    public:
-        explicit Recording(std::vector<std::string>* calls) : m_calls(calls) {}
-        void Play(uint64_t, const std::shared_ptr<AudioClip>& c, const AudioSettings&) override {
-            m_calls->push_back("play " + c->path());
-        }
-        void Stop(uint64_t) override {}
-        void Change(uint64_t, const std::shared_ptr<AudioClip>&, const AudioSettings&) override {}
-        void Prepare(const std::shared_ptr<AudioClip>& c) override { m_calls->push_back("prepare " + c->path()); }
-
-    private:
-        std::vector<std::string>* m_calls;
-    };
-    TempContent temp;
-    temp.Write("scenes/Sounds.json", R"({"objects": [
-      {"name": "Music", "components": [{"type": "AudioSource", "clip": "sounds/beep", "playOnAwake": true}]},
-      {"name": "Off", "active": false, "components": [{"type": "AudioSource", "clip": "sounds/beep"}]},
-      {"name": "Silent", "components": [{"type": "AudioSource"}]}
-    ]})");
-    Sandbox sandbox({temp.root(), FixtureRoot()});
-    std::vector<std::string> calls;
-    Audio::SetOutput(std::make_unique<Recording>(&calls));
-    LogCapture log;
-    ASSERT_TRUE(SceneManager::LoadScene("Sounds")) << log.Joined();
-    const std::string beep = (FixtureRoot() / "sounds/beep.wav").string();
-    // Both sources with a clip, the switched-off one too; none played yet.
-    EXPECT_EQ(calls, (std::vector<std::string>{"prepare " + beep, "prepare " + beep}));
-    SceneManager::RunSwitchPhase();
-    FrameLoop::Step(1.0f / 60);
-    Audio::SetOutput(nullptr);
-    ASSERT_EQ(calls.size(), 3u) << log.Joined();
-    EXPECT_EQ(calls[2], "play " + beep);
 }
