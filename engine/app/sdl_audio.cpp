@@ -55,10 +55,15 @@ Mix_Chunk* SdlMixerOutput::ChunkOf(const AudioClip& clip) {
     if (clip.path().empty()) return nullptr;
     auto it = m_chunks.find(clip.path());
     if (it != m_chunks.end()) return it->second;
+    ++m_decodes;
     Mix_Chunk* chunk = Mix_LoadWAV(clip.path().c_str());
     if (!chunk) LogError("Sound " + clip.path() + " cannot be decoded; it plays nothing (" + Mix_GetError() + ")");
     m_chunks[clip.path()] = chunk;
     return chunk;
+}
+
+void SdlMixerOutput::Prepare(const std::shared_ptr<AudioClip>& clip) {
+    if (m_open && clip) ChunkOf(*clip);
 }
 
 int SdlMixerOutput::ChannelOf(uint64_t sourceId) const {

@@ -3,8 +3,8 @@
 //
 // Without a sound device the output logs one line and stays silent; the sources keep their state
 // in game time either way, so the game behaves the same. Clips are decoded from their files (WAV
-// or Ogg Vorbis) the first time they play and kept; a clip that cannot be decoded logs one line
-// and plays nothing. Clips made in memory have no samples here and stay silent.
+// or Ogg Vorbis) the first time they play, or before that when a scene's load prepares them, and
+// kept; a clip that cannot be decoded logs one line and plays nothing. Clips made in memory have no samples here and stay silent.
 #include <SDL2/SDL_mixer.h>
 
 #include <cstdint>
@@ -32,6 +32,7 @@ public:
 
     void Play(uint64_t sourceId, const std::shared_ptr<AudioClip>& clip, const AudioSettings& settings) override;
     void Stop(uint64_t sourceId) override;
+    void Prepare(const std::shared_ptr<AudioClip>& clip) override;
     void Change(uint64_t sourceId, const std::shared_ptr<AudioClip>& clip, const AudioSettings& settings) override;
 
     // Once a frame. A source switched to looping while its clip was still sounding once loops
@@ -41,6 +42,8 @@ public:
     // The mixer channel given to a source, or -1 when it has none.
     int ChannelOf(uint64_t sourceId) const;
     int channelCount() const { return static_cast<int>(m_slots.size()); }
+    // Sound files decoded so far in the run (each at most once).
+    int decodeCount() const { return m_decodes; }
 
 private:
     struct Slot {
@@ -63,6 +66,7 @@ private:
     int m_frequency = 0;
     int m_channels = 0;
     int m_bytesPerSample = 2;
+    int m_decodes = 0;
     std::map<std::string, Mix_Chunk*> m_chunks;  // by file path; nullptr for a file that failed
     std::map<uint64_t, int> m_channelOf;
     std::vector<Slot> m_slots;

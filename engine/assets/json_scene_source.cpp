@@ -4,11 +4,23 @@
 
 #include "engine/assets/content.h"
 #include "engine/assets/scene_pictures.h"
+#include "engine/audio/audio_output.h"
 #include "engine/core/log.h"
 
 namespace eng {
 
 namespace {
+
+// The clips the scene's components play in its first frames are decoded by the sound output while
+// the load runs. Only those: a scene may name many more (the sound controller names every sound of
+// the game), and a decoded clip stays decoded.
+void PrepareSoundsPlayedAtStart(const Scene& scene) {
+    std::vector<Component*> components;
+    for (auto& root : scene.roots()) root->GetComponentsInChildren<Component>(components, true);
+    std::vector<std::shared_ptr<AudioClip>> clips;
+    for (const Component* c : components) c->SoundsPlayedAtStart(clips);
+    for (const auto& clip : clips) Audio::Output().Prepare(clip);
+}
 
 class JsonSceneBuild : public SceneBuild {
 public:
@@ -48,6 +60,7 @@ public:
                 m_resolved = true;
                 m_readerWarnings = m_reader->Finish();
                 m_pictures.StartLoadedAtStart(*m_scene);
+                PrepareSoundsPlayedAtStart(*m_scene);
                 m_pictures.WaitForDecodes();
             }
         } catch (const std::exception& e) {

@@ -25,6 +25,8 @@ public:
     virtual void Stop(uint64_t sourceId) = 0;
     // Mute, volume or loop of a source changed, whether or not it is playing now.
     virtual void Change(uint64_t sourceId, const std::shared_ptr<AudioClip>& clip, const AudioSettings& settings) = 0;
+    // Makes the clip ready to start at once (decoded), ahead of the frame that first plays it.
+    virtual void Prepare(const std::shared_ptr<AudioClip>& clip) { (void)clip; }
 };
 
 class SilentAudioOutput final : public AudioOutput {

@@ -3,6 +3,7 @@
 // game time from the frame clock, so isPlaying() reads the same with or without a sound device and
 // at any frame rate; the output back end only makes it heard.
 #include <memory>
+#include <vector>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_output.h"
@@ -39,6 +40,8 @@ public:
     AudioSettings settings() const;
 
     void OnEnable() override;
+    // Its clip, when it plays on awake and its object is active in the scene being loaded.
+    void SoundsPlayedAtStart(std::vector<std::shared_ptr<AudioClip>>& clips) const override;
     void OnDisable() override;
 
 private:

@@ -8,6 +8,7 @@
 //   OnDisable  each time it stops being enabled and active; its routines stop then
 //   OnDestroy  once, when it is destroyed
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@
 
 namespace eng {
 
+class AudioClip;
 class GameObject;
 class Transform;
 struct TypeInfo;
@@ -49,6 +51,10 @@ public:
     // component once its objects are built and their references resolved, and has these decoded
     // and uploaded behind its cover, so the first frame of the scene shows them without a hitch.
     virtual void PicturesLoadedAtStart(std::vector<std::string>& paths) const { (void)paths; }
+    // The sound clips this component plays in its scene's first frames (when it is enabled or
+    // starts). A scene's load has the sound output decode them behind its cover, so the first frame
+    // does not; clips played later, on a tap or a step of play, are decoded when they first play.
+    virtual void SoundsPlayedAtStart(std::vector<std::shared_ptr<AudioClip>>& clips) const { (void)clips; }
 
     // Routines: the first step runs at once; the routine belongs to this component, ends with it
     // and stops when the component is disabled or its object deactivated.

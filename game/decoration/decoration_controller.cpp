@@ -253,6 +253,11 @@ void DecorationController::PicturesLoadedAtStart(std::vector<std::string>& paths
     for (int i = 0; i < kItemsPerCategory; ++i) paths.push_back(ItemContentPath(scene->name, button->name, i));
 }
 
+void DecorationController::SoundsPlayedAtStart(std::vector<std::shared_ptr<eng::AudioClip>>& clips) const {
+    // OnStart opens its category as a tap would, with the click.
+    if (SoundController* sound = SoundController::Live()) SoundController::NameClip(sound->ClickSound.Get(), clips);
+}
+
 void DecorationController::OnUpdate() {
     // One press is one step back. Checking the key on every frame it is held would let a press
     // made in the colouring area, whose back key returns here, carry on to washroom selection.

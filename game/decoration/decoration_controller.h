@@ -85,6 +85,7 @@ public:
     void OnStart() override;
     void OnUpdate() override;
     void PicturesLoadedAtStart(std::vector<std::string>& paths) const override;
+    void SoundsPlayedAtStart(std::vector<std::shared_ptr<eng::AudioClip>>& clips) const override;
 
     // The start-up form: opens the category of this button without a tween and without
     // remembering it for the way back from the colouring area.

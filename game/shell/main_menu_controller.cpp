@@ -76,6 +76,10 @@ void GamePlayController::OnStart() {
     if (Music && sound->IsMuted()) SetActive(Music->gameObject().child(0), true);
 }
 
+void GamePlayController::SoundsPlayedAtStart(std::vector<std::shared_ptr<eng::AudioClip>>& clips) const {
+    if (SoundController* sound = SoundController::Live()) SoundController::NameClip(sound->HomeSound.Get(), clips);
+}
+
 void GamePlayController::OnUpdate() {
     // One press of the back key is one step back. Acting on every frame the key is held would
     // restart the click cue each frame, and a hold that began in a clean-up stage (whose back key

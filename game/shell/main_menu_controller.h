@@ -31,6 +31,7 @@ public:
     eng::Handle<eng::Transform> catagoryType;
 
     void OnStart() override;
+    void SoundsPlayedAtStart(std::vector<std::shared_ptr<eng::AudioClip>>& clips) const override;
     void OnUpdate() override;
 
     void OnPlay();

@@ -138,6 +138,10 @@ void SoundController::Stop(Source SoundController::*source) {
     if (SoundController* c = Live()) StopSource(c->*source);
 }
 
+void SoundController::NameClip(const eng::AudioSource* source, std::vector<std::shared_ptr<eng::AudioClip>>& clips) {
+    if (source && source->clip) clips.push_back(source->clip);
+}
+
 bool SoundController::IsPlaying(Source SoundController::*source) {
     SoundController* c = Live();
     return c && (c->*source) && (c->*source)->isPlaying();

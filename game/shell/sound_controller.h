@@ -3,6 +3,7 @@
 // instruments, each an audio source on a child object of the controller (named after its field,
 // so the trace names it). One controller serves the whole run and is kept across scene loads, so
 // music goes on playing through them; only the music operations start and stop it.
+#include <memory>
 #include <vector>
 
 #include "engine/audio/audio_source.h"
@@ -84,6 +85,9 @@ public:
     static void Play(Source SoundController::*source);
     static void Stop(Source SoundController::*source);
     static bool IsPlaying(Source SoundController::*source);
+    // Adds the clip of a source to a list of the sounds a scene plays in its first frames
+    // (Component::SoundsPlayedAtStart); nothing without a source or a clip.
+    static void NameClip(const eng::AudioSource* source, std::vector<std::shared_ptr<eng::AudioClip>>& clips);
 
 private:
     void OnStageSound(int stage);

@@ -133,6 +133,13 @@ void GameManager::OnStart() {
     StartRoutine((this->*scripts[n - 1])());
 }
 
+void GameManager::SoundsPlayedAtStart(std::vector<std::shared_ptr<eng::AudioClip>>& clips) const {
+    // The scene is still loading, so its number comes from its own name, not the active scene's.
+    const eng::Scene* scene = gameObject().scene();
+    SoundController* sound = SoundController::Live();
+    if (scene && sound) SoundController::NameClip(sound->StageSound(StageNumber(scene->name)), clips);
+}
+
 void GameManager::OnUpdate() {
     if (eng::Input::GetKey(eng::Key::Escape)) OnMainMenu();
 }

@@ -88,6 +88,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnStart() override;
+    void SoundsPlayedAtStart(std::vector<std::shared_ptr<eng::AudioClip>>& clips) const override;
     void OnUpdate() override;
 
     // The hint button's handler: the click cue, then Hint with CurrentlyActiveToolName.

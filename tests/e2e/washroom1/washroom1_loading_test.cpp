@@ -1,6 +1,7 @@
 // Washroom 1's art is on the GPU before the loading cover lifts: the program is played headless
 // with drawing from the main menu into "Washroom1CleanUp" and back out by the back key, and into
 // its decoration scene, and every frame drawn while no scene change is loading uploads no picture.
+// The sounds a scene plays as it starts (its music, a click) are decoded with its load too.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "engine/app/app.h"
+#include "engine/app/sdl_audio.h"
+#include "engine/audio/audio_output.h"
 #include "engine/core/frame_loop.h"
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
@@ -24,7 +27,9 @@ using eng::Json;
 
 struct DrawnFrame {
     int uploads = 0;        // pictures uploaded while it was drawn
+    int soundDecodes = 0;   // sound files decoded since the frame before
     bool loading = false;   // a scene change's load was under way when it began
+    bool loadStarted = false;  // a load began in it (a direct load starts and ends in one frame)
     std::string scene;
 };
 
@@ -33,6 +38,7 @@ struct DrawnRun {
     std::vector<DrawnFrame> frames;
     std::vector<Json> scenes;
     int uploadsAtStart = -1, uploadsAtLoad = 0;  // pictures uploaded by the first frame and by the last load
+    int soundDecodes = 0;                        // sound files decoded in the whole run
 
     // Expects no upload in any frame of play (the first frame, the run's own start, aside) and
     // returns how many frames of play showed `scene`.
@@ -45,6 +51,19 @@ struct DrawnRun {
         }
         return shown;
     }
+
+    // Expects no sound decoded in the first `count` frames of play of each scene (frames in
+    // which the script taps nothing, so every sound they play is one the scene plays as it starts).
+    void ExpectNoSoundDecodedInFirstFrames(int count) const {
+        int ofScene = 0;
+        for (size_t i = 1; i < frames.size(); ++i) {
+            if (frames[i].scene != frames[i - 1].scene) ofScene = 0;
+            if (frames[i].loading || frames[i].loadStarted || ofScene++ >= count) continue;
+            EXPECT_EQ(frames[i].soundDecodes, 0)
+                << "frame " << i << " (" << ofScene << " of " << frames[i].scene << ") decoded sounds";
+        }
+        EXPECT_GT(soundDecodes, 0) << "the run decoded no sound at all";
+    }
 };
 
 // Plays the steps headless with drawing at 640 x 360, noting each frame's uploads.
@@ -55,19 +74,29 @@ DrawnRun PlayDrawn(const Json& steps, std::vector<std::string> args) {
 
     DrawnRun run;
     int loads = 0;
+    bool loadStarted = false;
     const int sink = eng::Trace::AddSink([&](const Json& r) {
         if (r.value("type", "") != "scene") return;
         run.scenes.push_back(r);
-        if (r["event"] == "load_start") ++loads;
+        if (r["event"] == "load_start") {
+            ++loads;
+            loadStarted = true;
+        }
         if (r["event"] == "loaded") loads = std::max(0, loads - 1);
     });
     bool loadingAtStart = true;  // the first scene's frame
     std::string current;
+    int decodes = 0;
     eng::FrameLoop::SetHook(eng::Phase::SceneSwitch, [&] {
         auto* gl = dynamic_cast<eng::GlRenderer*>(eng::Renderer::Backend());
         if (!gl) return;
         if (run.uploadsAtStart < 0) run.uploadsAtStart = gl->textures().uploadCount();
-        run.frames.push_back({gl->lastFrameStats().uploads, loadingAtStart, current});
+        auto* sound = dynamic_cast<eng::SdlMixerOutput*>(&eng::Audio::Output());
+        const int decoded = sound ? sound->decodeCount() - decodes : 0;
+        decodes += decoded;
+        run.soundDecodes = decodes;
+        run.frames.push_back({gl->lastFrameStats().uploads, decoded, loadingAtStart, loadStarted, current});
+        loadStarted = false;
         if (loads > 0) run.uploadsAtLoad = gl->textures().uploadCount();
         if (!run.scenes.empty() && run.scenes.back()["event"] == "loaded") current = run.scenes.back()["name"];
         loadingAtStart = loads > 0;
@@ -100,6 +129,8 @@ TEST(Washroom1Loading, EveryPictureIsUploadedBeforeTheCoverLiftsAndNoneDuringPla
     ASSERT_EQ(run.status, 0);
     ASSERT_FALSE(run.frames.empty()) << "nothing was drawn";
     const int stageFrames = run.ExpectNoUploadsInPlay("Washroom1CleanUp");
+    // The menu's and the stage's music; the script's first tap in a scene comes after 1.3 s.
+    run.ExpectNoSoundDecodedInFirstFrames(60);
     EXPECT_GT(stageFrames, 100);
     EXPECT_GT(static_cast<int>(run.frames.size()), stageFrames);
     // The stage's pictures went up while its load ran.
