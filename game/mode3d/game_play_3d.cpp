@@ -162,6 +162,10 @@ void GamePlay3D::OnCreate() {
     selectedWashroom = T(prefab->Instantiate(nullptr));
 }
 
+void GamePlay3D::SoundsPlayedAtStart(std::vector<std::shared_ptr<eng::AudioClip>>& clips) const {
+    if (SoundController* sound = SoundController::Live()) SoundController::NameClip(sound->StageSound(8), clips);
+}
+
 void GamePlay3D::OnStart() {
     if (SoundController* sound = SoundController::Live()) sound->OnStage8Sound();
     GameObject* room = Room();

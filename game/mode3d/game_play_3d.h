@@ -70,6 +70,7 @@ public:
 
     void OnCreate() override;
     void OnStart() override;
+    void SoundsPlayedAtStart(std::vector<std::shared_ptr<eng::AudioClip>>& clips) const override;
     void OnUpdate() override;
 
     // The stage's room (child 0 of the stage root), or nullptr.
