@@ -19,6 +19,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/scene.h"
 #include "game/shell/global_values.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/trace_records.h"
 
@@ -70,16 +71,12 @@ inline PlayedStage PlayStage(const std::filesystem::path& script, const std::str
     std::ofstream(played) << steps.dump(2);
     const std::filesystem::path trace = dir / "trace.jsonl";
 
-    eng::GameDescription game;
-    game.programName = "washroom";
-    game.firstScene = ReadJson(source / "content/settings.json").value("firstScene", "");
+    eng::GameDescription game = testsupport::ShippedGame(source / "content/settings.json");
     const std::vector<std::string> args = {"--headless", "--no-draw", "--size", size, "--content-dir", (dir / "content").string(),
                                            "--scene", "Progress", "--data-dir", (dir / "data").string(),
                                            "--script", played.string(), "--trace", trace.string()};
-    eng::SetLogEcho(false);
     PlayedStage run;
-    run.status = eng::RunApp(args, game);
-    eng::SetLogEcho(true);
+    run.status = testsupport::RunQuietly(args, game);
     run.ReadFile(trace);
     return run;
 }

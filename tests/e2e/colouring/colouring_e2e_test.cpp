@@ -12,6 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
 #include "engine/render/png_codec.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/trace_records.h"
 
@@ -40,14 +41,10 @@ const PlayedRun& Coloured() {
                                                "--data-dir", (dir / "data").string(), "--scene", "Washroom1DressUp",
                                                "--script", (kHere / "scripts/colour_duck.json").string(),
                                                "--trace", trace.string(), "--screenshot-dir", dir.path().string()};
-        eng::GameDescription game;
-        game.programName = "washroom";
-        game.firstScene = testsupport::ReadJson(kSourceContent / "settings.json").value("firstScene", "");
+        eng::GameDescription game = testsupport::ShippedGame();
         eng::Platform::UseRecordingBackends();
         PlayedRun played;
-        eng::SetLogEcho(false);
-        played.status = eng::RunApp(args, game);
-        eng::SetLogEcho(true);
+        played.status = testsupport::RunQuietly(args, game);
         played.ReadFile(trace);
         std::string error;
         played.progress = eng::LoadPng(dir / "data/storage/0grey.png", &error);

@@ -27,6 +27,7 @@
 #include "engine/core/trace.h"
 #include "engine/render/png_codec.h"
 #include "game/decoration/picture_files.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/trace_records.h"
 
@@ -83,15 +84,11 @@ const PlayedRun& Decorated() {
             (kHere / "content").string(), "--data-dir", (dir / "data").string(), "--scene", "Washroom1DressUp",
             "--script", (kHere / "scripts/decorate_and_save.json").string(), "--trace", trace.string(),
             "--screenshot-dir", dir.path().string()};
-        eng::GameDescription game;
-        game.programName = "washroom";
-        game.firstScene = ReadJson(kSourceContent / "settings.json").value("firstScene", "");
+        eng::GameDescription game = testsupport::ShippedGame();
 
         PlayedRun played;
         played.namedBefore = game::GalleryPictureName(game::PictureClock::Now());
-        eng::SetLogEcho(false);
-        played.status = eng::RunApp(args, game);
-        eng::SetLogEcho(true);
+        played.status = testsupport::RunQuietly(args, game);
         played.namedAfter = game::GalleryPictureName(game::PictureClock::Now());
         std::error_code ec;
         for (const auto& album : fs::directory_iterator(dir / "data/gallery", ec))

@@ -25,6 +25,7 @@
 #include "engine/ui/image.h"
 #include "game/instruments/dirt_cleaner_controller.h"
 #include "game/stage/game_manager.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -67,11 +68,9 @@ DrawnRun Play(TempDir& dir, const std::string& scene, const Json& steps, std::fu
         "--trace", trace.string(), "--screenshot-dir", shots.string()};
     eng::GameDescription game;
     game.afterFrame = [hook, shots] { hook(shots); };
-    eng::SetLogEcho(false);
     DrawnRun run;
     run.dir = shots;
-    run.status = eng::RunApp(args, game);
-    eng::SetLogEcho(true);
+    run.status = testsupport::RunQuietly(args, game);
     std::ifstream in(trace);
     for (std::string line; std::getline(in, line);) {
         Json r = Json::parse(line, nullptr, false);

@@ -13,6 +13,7 @@
 #include "engine/app/app.h"
 #include "engine/core/log.h"
 #include "game/shell/global_values.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/trace_records.h"
 
@@ -37,16 +38,12 @@ struct PlayedRun : testsupport::TraceRecords {
 PlayedRun Play(const std::string& script) {
     TempDir dir("wr-e2e-mode3d");
     const fs::path trace = dir.path() / "trace.jsonl";
-    eng::GameDescription game;
-    game.programName = "washroom";
-    game.firstScene = testsupport::ReadJson(kSourceContent / "settings.json").value("firstScene", "");
+    eng::GameDescription game = testsupport::ShippedGame();
     // Nothing is drawn: the runs are checked by their traces, which drawing does not change.
     const std::vector<std::string> args = {"--headless", "--no-draw", "--size", "640x360", "--data-dir", (dir.path() / "data").string(),
                                            "--script", (kScripts / script).string(), "--trace", trace.string()};
-    eng::SetLogEcho(false);
     PlayedRun run;
-    run.status = eng::RunApp(args, game);
-    eng::SetLogEcho(true);
+    run.status = testsupport::RunQuietly(args, game);
     run.ReadFile(trace);
     return run;
 }

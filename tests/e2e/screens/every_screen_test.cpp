@@ -20,6 +20,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
 #include "engine/render/png_codec.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/trace_records.h"
 
@@ -95,13 +96,9 @@ testsupport::TraceRecords PlayAt(const std::string& scene, const Shape& shape, c
         "--headless", "--no-draw", "--fixed-dt", "0.05", "--size", std::to_string(shape.width) + "x" + std::to_string(shape.height),
         "--data-dir", (dir / "data").string(), "--scene", scene, "--script", (dir / "script.json").string(),
         "--trace", trace.string()};
-    eng::GameDescription game;
-    game.programName = "washroom";
-    game.firstScene = testsupport::ReadJson(kSourceContent / "settings.json").value("firstScene", "");
+    eng::GameDescription game = testsupport::ShippedGame();
     eng::Platform::UseRecordingBackends();
-    eng::SetLogEcho(false);
-    const int status = eng::RunApp(args, game);
-    eng::SetLogEcho(true);
+    const int status = testsupport::RunQuietly(args, game);
     testsupport::TraceRecords run;
     run.ReadFile(trace);
     EXPECT_EQ(status, 0) << run.Trace();

@@ -2,6 +2,7 @@
 // menu and washroom selection, played headless by the scripts in scripts/ and checked through the
 // trace they write. The content is the real one (the build's content folder and the source's
 // content/), so these runs see what a player sees.
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/trace_records.h"
 #include <gtest/gtest.h>
@@ -59,18 +60,14 @@ PlayedRun Play(const std::string& script, const std::vector<Json>& extraSteps = 
     const fs::path trace = dir.path() / "trace.jsonl";
     const fs::path data = dataDir.empty() ? dir.path() / "data" : dataDir;
 
-    eng::GameDescription game;
-    game.programName = "washroom";
-    game.firstScene = ReadJson(kSourceContent / "settings.json").value("firstScene", "");
+    eng::GameDescription game = testsupport::ShippedGame();
     // A smaller screen than the reference draws faster; the canvases scale to it, and the
     // scripts find everything by selector.
     std::vector<std::string> args = {"--headless", "--size", "960x540", "--data-dir", data.string(),
                                      "--script", scriptFile.string(), "--trace", trace.string()};
     args.insert(args.end(), moreArgs.begin(), moreArgs.end());
-    eng::SetLogEcho(false);
     PlayedRun run;
-    run.status = eng::RunApp(args, game);
-    eng::SetLogEcho(true);
+    run.status = testsupport::RunQuietly(args, game);
     run.ReadFile(trace);
     return run;
 }

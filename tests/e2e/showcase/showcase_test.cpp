@@ -15,6 +15,7 @@
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/render/png_codec.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -56,10 +57,8 @@ Shot TakeShowcase(int width, int height) {
         script.string(), "--trace", trace.string(), "--screenshot-dir", dir.path().string()};
     eng::GameDescription game;
     game.programName = "washroom";
-    eng::SetLogEcho(false);
     Shot shot;
-    shot.status = eng::RunApp(args, game);
-    eng::SetLogEcho(true);
+    shot.status = testsupport::RunQuietly(args, game);
     std::ifstream in(trace);
     for (std::string line; std::getline(in, line);) {
         Json r = Json::parse(line, nullptr, false);

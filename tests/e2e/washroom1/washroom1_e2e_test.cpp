@@ -14,6 +14,7 @@
 #include "engine/app/app.h"
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/stage_e2e.h"
 #include "tests/support/trace_records.h"
@@ -62,19 +63,15 @@ PlayedRun Play(const Json& steps, const std::vector<std::string>& extra = {}) {
     std::ofstream(script) << steps.dump(2);
     const fs::path trace = dir.path() / "trace.jsonl";
 
-    eng::GameDescription game;
-    game.programName = "washroom";
-    game.firstScene = ReadJson(kSourceContent / "settings.json").value("firstScene", "");
+    eng::GameDescription game = testsupport::ShippedGame();
     // A smaller screen than the reference draws faster; the canvas scales to it and the script
     // finds everything by selector.
     std::vector<std::string> args = {"--headless", "--size", "960x540", "--scene", "WashroomSelection",
                                      "--data-dir", (dir.path() / "data").string(),
                                      "--script", script.string(), "--trace", trace.string()};
     args.insert(args.end(), extra.begin(), extra.end());
-    eng::SetLogEcho(false);
     PlayedRun played;
-    played.status = eng::RunApp(args, game);
-    eng::SetLogEcho(true);
+    played.status = testsupport::RunQuietly(args, game);
     played.ReadFile(trace);
     return played;
 }

@@ -17,6 +17,7 @@
 #include "engine/core/trace.h"
 #include "engine/render/gl/gl_renderer.h"
 #include "engine/render/renderer.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/trace_records.h"
 
@@ -102,11 +103,9 @@ DrawnRun PlayDrawn(const Json& steps, std::vector<std::string> args) {
         loadingAtStart = loads > 0;
     });
     eng::GameDescription game;
-    eng::SetLogEcho(false);
     args.insert(args.begin(), {"--headless", "--size", "640x360", "--data-dir", (dir / "data").string(), "--script",
                                script.string()});
-    run.status = eng::RunApp(args, game);
-    eng::SetLogEcho(true);
+    run.status = testsupport::RunQuietly(args, game);
     eng::FrameLoop::SetHook(eng::Phase::SceneSwitch, {});
     eng::Trace::RemoveSink(sink);
     return run;
