@@ -6,6 +6,7 @@
 #include "engine/assets/scene_pictures.h"
 #include "engine/audio/audio_output.h"
 #include "engine/core/log.h"
+#include "engine/render/picture_uploads.h"
 
 namespace eng {
 
@@ -68,6 +69,7 @@ public:
                 m_readerWarnings = m_reader->Finish();
                 m_pictures.StartLoadedAtStart(*m_scene);
                 PrepareSoundsOfScene(*m_scene);
+                PictureUploads::PrepareTexts(*m_scene);
                 m_pictures.WaitForDecodes();
             }
         } catch (const std::exception& e) {
