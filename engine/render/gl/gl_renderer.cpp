@@ -327,6 +327,7 @@ void GlRenderer::DrawFrame() {
     m_meshDraws.clear();
     m_passes.clear();
     m_stats = {};
+    m_frameCovered = false;
     const int uploadsBefore = m_textures->pictureUploadCount();
     Gather();
     SortCanvases();
@@ -456,6 +457,12 @@ bool GlRenderer::CoversView(int pass, const Vec3 quad[4]) const {
     return true;
 }
 
+bool GlRenderer::CoversFrame(int pass, const Vec3 quad[4]) const {
+    const Pass& p = m_passes[static_cast<size_t>(pass)];
+    return m_meshDraws.empty() && p.x <= 0 && p.y <= 0 && p.x + p.width >= m_width && p.y + p.height >= m_height &&
+           CoversView(pass, quad);
+}
+
 bool GlRenderer::PassDrawsMeshes(int pass) const {
     for (auto it = m_commands.rbegin(); it != m_commands.rend() && it->pass == pass; ++it)
         if (it->kind == Command::Kind::Mesh) return true;
@@ -472,6 +479,22 @@ void GlRenderer::Quad(int pass, bool depthTest, const TextureRegion& region, con
     const GLuint texture = region.texture;
     const Color32 c = ToColor32(color);
     const bool blend = !region.opaque || c.a < 255;
+    // An opaque quad drawn without blending sets every pixel it covers whatever was there (atlas
+    // regions repeat their edge pixels into their padding, so even its edges sample opaque), and
+    // quads write no depth. One over the whole frame, testing no depth, with no mesh drawn before
+    // it (so depth is all cleared), leaves nothing of what came before it to see: that is left out,
+    // and the frame starts with a clear of depth alone in place of the colour clears.
+    if (!blend && !depthTest && CoversFrame(pass, p)) {
+        for (const Command& cmd : m_commands) m_stats.covered += static_cast<int>(cmd.quadCount);
+        m_stats.quads -= static_cast<int>(m_vertices.size() / 4);
+        m_commands.clear();
+        m_vertices.clear();
+        Command clear;
+        clear.kind = Command::Kind::Clear;
+        clear.pass = pass;
+        m_commands.push_back(clear);
+        m_frameCovered = true;
+    }
     for (int i = 0; i < 4; ++i) m_vertices.push_back({p[i].x, p[i].y, p[i].z, uv[i].x, uv[i].y, c.r, c.g, c.b, c.a});
     Command* last = m_commands.empty() ? nullptr : &m_commands.back();
     if (last && last->kind == Command::Kind::Quads && last->pass == pass && last->texture == texture &&
@@ -951,15 +974,26 @@ void GlRenderer::Execute() {
         gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m_vertices.data());
     }
 
+    // Depth counts only in a frame that tests or writes it (meshes, world sprites, world-space
+    // canvases); a frame of screen canvases alone leaves the depth buffer as it is.
+    bool usesDepth = false;
+    for (const Command& cmd : m_commands)
+        if (cmd.kind == Command::Kind::Mesh || (cmd.kind == Command::Kind::Quads && cmd.depthTest)) {
+            usesDepth = true;
+            break;
+        }
+    m_stats.depthCleared = usesDepth;
+    const GLbitfield depthBit = usesDepth ? GL_DEPTH_BUFFER_BIT : 0;
     // The frame is opaque: alpha starts at 1 and blending keeps it there, so captures are too. The
-    // whole-frame clear is left out when the first camera clears all of it anyway.
+    // whole-frame clear is left out when the first camera clears all of it anyway, or when an
+    // opaque quad covers all of it (the frame then starts with its own clear of depth).
     const bool firstCoversAll = !m_commands.empty() && m_commands.front().kind == Command::Kind::Clear &&
                                 m_commands.front().clearColor && m_passes[0].x <= 0 && m_passes[0].y <= 0 &&
                                 m_passes[0].x + m_passes[0].width >= m_width && m_passes[0].y + m_passes[0].height >= m_height;
-    if (!m_frameCleared && !firstCoversAll) {
+    if (!m_frameCleared && !firstCoversAll && !m_frameCovered) {
         gl::DepthMask(GL_TRUE);
         gl::ClearColor(0, 0, 0, 1);
-        gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gl::Clear(GL_COLOR_BUFFER_BIT | depthBit);
     }
     m_frameCleared = true;
 
@@ -987,8 +1021,8 @@ void GlRenderer::Execute() {
                 if (cmd.clearColor) {
                     const Color c = cmd.background;
                     gl::ClearColor(c.r, c.g, c.b, 1);
-                    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-                } else {
+                    gl::Clear(GL_COLOR_BUFFER_BIT | depthBit);
+                } else if (usesDepth) {
                     gl::Clear(GL_DEPTH_BUFFER_BIT);
                 }
                 break;
