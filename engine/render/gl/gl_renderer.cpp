@@ -1161,6 +1161,11 @@ void GlRenderer::Prepare(const std::shared_ptr<Picture>& picture, bool ownTextur
     m_textures->Get(picture, ownTexture);
 }
 
+void GlRenderer::PrepareGlyphPages() {
+    TextSystem& system = TextSystem::Default();
+    for (int page = 0; page < system.AtlasPageCount(); ++page) m_textures->GetLasting(system.AtlasPage(page));
+}
+
 void GlRenderer::WaitForFramesInFlight() {
     if (m_fenceCount == kFramesInFlight) {
         // Flushed when it was made, so the wait needs no flush of its own.

@@ -85,6 +85,7 @@ public:
     void EndFrame() override;
     bool ReadPixels(PixelRect rect, Picture& out) override;
     void Prepare(const std::shared_ptr<Picture>& picture, bool ownTexture) override;
+    void PrepareGlyphPages() override;
     PixelRect FrameRect() const override { return m_drawn ? PixelRect{0, 0, m_width, m_height} : PixelRect{}; }
 
     const DrawStats& lastFrameStats() const { return m_stats; }
