@@ -1,7 +1,8 @@
 // Washroom 1's art is on the GPU before the loading cover lifts: the program is played headless
 // with drawing from the main menu into "Washroom1CleanUp" and back out by the back key, and into
 // its decoration scene, and every frame drawn while no scene change is loading uploads no picture.
-// The sounds a scene plays as it starts (its music, a click) are decoded with its load too.
+// The sounds a scene plays (its music, the clicks of its taps, the cues of its tools) are decoded
+// with its load too.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -53,15 +54,12 @@ struct DrawnRun {
         return shown;
     }
 
-    // Expects no sound decoded in the first `count` frames of play of each scene (frames in
-    // which the script taps nothing, so every sound they play is one the scene plays as it starts).
-    void ExpectNoSoundDecodedInFirstFrames(int count) const {
-        int ofScene = 0;
+    // Expects no sound decoded in any frame of play (taps, drags and the scenes' first frames
+    // included): a scene's load decodes what its components may play.
+    void ExpectNoSoundDecodedInPlay() const {
         for (size_t i = 1; i < frames.size(); ++i) {
-            if (frames[i].scene != frames[i - 1].scene) ofScene = 0;
-            if (frames[i].loading || frames[i].loadStarted || ofScene++ >= count) continue;
-            EXPECT_EQ(frames[i].soundDecodes, 0)
-                << "frame " << i << " (" << ofScene << " of " << frames[i].scene << ") decoded sounds";
+            if (frames[i].loading || frames[i].loadStarted) continue;
+            EXPECT_EQ(frames[i].soundDecodes, 0) << "frame " << i << " of " << frames[i].scene << " decoded sounds";
         }
         EXPECT_GT(soundDecodes, 0) << "the run decoded no sound at all";
     }
@@ -121,6 +119,13 @@ TEST(Washroom1Loading, EveryPictureIsUploadedBeforeTheCoverLiftsAndNoneDuringPla
       {"tap": "!OnLoadScene=Washroom1CleanUp"},
       {"until": {"type": "scene", "name": "Washroom1CleanUp", "event": "loaded"}, "timeout": 10},
       {"wait": 2},
+      {"tap": "!OnHintClick"},
+      {"press": "WasteController#0"},
+      {"wait": 0.35},
+      {"steer": "WasteController#0", "to": "WasteController#0.DustBin", "seconds": 0.1},
+      {"release": true},
+      {"until": {"type": "event", "name": "WasteController.DelegateObject"}, "timeout": 1},
+      {"wait": 0.5},
       {"key": "Escape"},
       {"wait": 1}
     ])"),
@@ -128,8 +133,8 @@ TEST(Washroom1Loading, EveryPictureIsUploadedBeforeTheCoverLiftsAndNoneDuringPla
     ASSERT_EQ(run.status, 0);
     ASSERT_FALSE(run.frames.empty()) << "nothing was drawn";
     const int stageFrames = run.ExpectNoUploadsInPlay("Washroom1CleanUp");
-    // The menu's and the stage's music; the script's first tap in a scene comes after 1.3 s.
-    run.ExpectNoSoundDecodedInFirstFrames(60);
+    // The menu's and the stage's music, the clicks of the taps, the bin's cue of the thrown waste.
+    run.ExpectNoSoundDecodedInPlay();
     EXPECT_GT(stageFrames, 100);
     EXPECT_GT(static_cast<int>(run.frames.size()), stageFrames);
     // The stage's pictures went up while its load ran.
