@@ -24,6 +24,10 @@ public:
     std::vector<Vec3> WorldPositions() const;
     // The same into `out`, whose storage is reused (a renderer fills one list each frame).
     void WorldPositions(std::vector<Vec3>& out) const;
+
+    // Joins the renderer's set of its kind while enabled (EnabledSet).
+    void OnEnable() final;
+    void OnDisable() final;
 };
 
 struct LineSegment {
@@ -45,6 +49,10 @@ public:
     int segmentCount() const { return static_cast<int>(segments.size()); }
     std::vector<LineSegment> WorldSegments() const;
     void WorldSegments(std::vector<LineSegment>& out) const;
+
+    // Joins the renderer's set of its kind while enabled (EnabledSet).
+    void OnEnable() final;
+    void OnDisable() final;
 };
 
 }  // namespace eng
