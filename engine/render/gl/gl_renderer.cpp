@@ -313,7 +313,7 @@ void GlRenderer::Gather() {
     stack.clear();
     Scene* const scenes[] = {SceneManager::activeScene(), &SceneManager::keptScene()};
     for (Scene* s : scenes) {
-        if (!s) continue;
+        if (!s || s->hidden) continue;
         for (auto it = s->roots().rbegin(); it != s->roots().rend(); ++it) stack.push_back({it->get(), kOutside, false});
         while (!stack.empty()) {
             const Visit visit = stack.back();
@@ -418,6 +418,10 @@ void GlRenderer::DrawFrame() {
     m_passes.clear();
     m_stats = {};
     const int uploadsBefore = m_textures->pictureUploadCount();
+    // From the first frame that leaves the hidden scene out, what only it showed can go.
+    const Scene* active = SceneManager::activeScene();
+    if (!active || !active->hidden) m_hiddenSince.reset();
+    else if (!m_hiddenSince) m_hiddenSince = m_textures->frame();
     Gather();
     SortCanvases();
     for (size_t i = 0; i < m_items.cameras.size(); ++i) BuildCamera(*m_items.cameras[i], m_canvasesPerCamera[i]);
@@ -1160,6 +1164,9 @@ void GlRenderer::EndFrame() {
     gl::BindFramebuffer(GL_FRAMEBUFFER, m_target);
     gl::CheckErrors("showing a frame");
 
+    // The textures of a scene hidden for a load leave before the new scene's go up (those both
+    // scenes show are uploaded again with the new one's).
+    if (m_hiddenSince) m_textures->ReleaseUnusedSince(*m_hiddenSince);
     m_textures->EndFrame();
     // Meshes not drawn for a while are dropped with their buffers.
     auto sweep = [this](auto& map) {
