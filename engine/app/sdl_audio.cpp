@@ -54,7 +54,11 @@ uint32_t SdlMixerOutput::ChunkMilliseconds(const Mix_Chunk* chunk) const {
 Mix_Chunk* SdlMixerOutput::ChunkOf(const AudioClip& clip) {
     if (clip.path().empty()) return nullptr;
     auto it = m_chunks.find(clip.path());
-    if (it != m_chunks.end()) return it->second;
+    if (it != m_chunks.end()) {
+        // Played by the running scene though it did not name it: it stays for this scene.
+        m_unnamed.erase(clip.path());
+        return it->second;
+    }
     ++m_decodes;
     Mix_Chunk* chunk = Mix_LoadWAV(clip.path().c_str());
     if (!chunk) LogError("Sound " + clip.path() + " cannot be decoded; it plays nothing (" + Mix_GetError() + ")");
@@ -62,8 +66,44 @@ Mix_Chunk* SdlMixerOutput::ChunkOf(const AudioClip& clip) {
     return chunk;
 }
 
-void SdlMixerOutput::Prepare(const std::shared_ptr<AudioClip>& clip) {
-    if (m_open && clip) ChunkOf(*clip);
+void SdlMixerOutput::PrepareScene(const std::vector<std::shared_ptr<AudioClip>>& clips) {
+    if (!m_open) return;
+    std::set<std::string> named;
+    for (const auto& clip : clips)
+        if (clip && !clip->path().empty()) named.insert(clip->path());
+    for (const auto& [path, chunk] : m_chunks)
+        if (chunk && !named.count(path)) m_unnamed.insert(path);
+    for (const auto& clip : clips)
+        if (clip) ChunkOf(*clip);
+    FreeSilentUnnamed();
+}
+
+void SdlMixerOutput::FreeSilentUnnamed() {
+    for (auto path = m_unnamed.begin(); path != m_unnamed.end();) {
+        auto it = m_chunks.find(*path);
+        Mix_Chunk* chunk = it == m_chunks.end() ? nullptr : it->second;
+        bool sounding = false;
+        for (int ch = 0; ch < channelCount() && chunk; ++ch) {
+            const Slot& s = m_slots[ch];
+            sounding |= s.used && s.chunk == chunk && (s.loopWhenDone || Mix_Playing(ch));
+        }
+        if (sounding) {
+            ++path;
+            continue;
+        }
+        // Channels that played it and have ended let go of it first.
+        for (int ch = 0; ch < channelCount() && chunk; ++ch)
+            if (m_slots[ch].used && m_slots[ch].chunk == chunk) Release(ch);
+        if (chunk) Mix_FreeChunk(chunk);
+        if (it != m_chunks.end()) m_chunks.erase(it);
+        path = m_unnamed.erase(path);
+    }
+}
+
+int SdlMixerOutput::decodedCount() const {
+    int n = 0;
+    for (const auto& [path, chunk] : m_chunks) n += chunk != nullptr;
+    return n;
 }
 
 int SdlMixerOutput::ChannelOf(uint64_t sourceId) const {
@@ -159,6 +199,7 @@ void SdlMixerOutput::Change(uint64_t sourceId, const std::shared_ptr<AudioClip>&
 
 void SdlMixerOutput::Update() {
     if (!m_open) return;
+    if (!m_unnamed.empty()) FreeSilentUnnamed();
     for (int ch = 0; ch < channelCount(); ++ch) {
         Slot& s = m_slots[ch];
         if (!s.used || !s.loopWhenDone || Mix_Playing(ch)) continue;

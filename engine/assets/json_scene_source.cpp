@@ -6,20 +6,28 @@
 #include "engine/assets/scene_pictures.h"
 #include "engine/audio/audio_output.h"
 #include "engine/core/log.h"
+#include "engine/render/picture_uploads.h"
 
 namespace eng {
 
 namespace {
 
-// The clips the scene's components play in its first frames are decoded by the sound output while
-// the load runs. Only those: a scene may name many more (the sound controller names every sound of
-// the game), and a decoded clip stays decoded.
-void PrepareSoundsPlayedAtStart(const Scene& scene) {
+// The clips the new scene's components play in its first frames or may play later, and those the
+// components kept across loads may play, are decoded by the sound output while the load runs; the
+// output lets go of the clips none of them names once they are silent. So a scene holds what it
+// can play and no more: the stage musics are big, the cues small.
+void PrepareSoundsOfScene(const Scene& scene) {
     std::vector<Component*> components;
     for (auto& root : scene.roots()) root->GetComponentsInChildren<Component>(components, true);
     std::vector<std::shared_ptr<AudioClip>> clips;
-    for (const Component* c : components) c->SoundsPlayedAtStart(clips);
-    for (const auto& clip : clips) Audio::Output().Prepare(clip);
+    for (const Component* c : components) {
+        c->SoundsPlayedAtStart(clips);
+        c->SoundsPlayedInPlay(clips);
+    }
+    std::vector<Component*> kept;
+    for (auto& root : SceneManager::keptScene().roots()) root->GetComponentsInChildren<Component>(kept, true);
+    for (const Component* c : kept) c->SoundsPlayedInPlay(clips);
+    Audio::Output().PrepareScene(clips);
 }
 
 class JsonSceneBuild : public SceneBuild {
@@ -60,7 +68,8 @@ public:
                 m_resolved = true;
                 m_readerWarnings = m_reader->Finish();
                 m_pictures.StartLoadedAtStart(*m_scene);
-                PrepareSoundsPlayedAtStart(*m_scene);
+                PrepareSoundsOfScene(*m_scene);
+                PictureUploads::PrepareTexts(*m_scene);
                 m_pictures.WaitForDecodes();
             }
         } catch (const std::exception& e) {

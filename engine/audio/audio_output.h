@@ -4,6 +4,7 @@
 // runs behave exactly like runs with a sound device.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace eng {
 
@@ -25,8 +26,10 @@ public:
     virtual void Stop(uint64_t sourceId) = 0;
     // Mute, volume or loop of a source changed, whether or not it is playing now.
     virtual void Change(uint64_t sourceId, const std::shared_ptr<AudioClip>& clip, const AudioSettings& settings) = 0;
-    // Makes the clip ready to start at once (decoded), ahead of the frame that first plays it.
-    virtual void Prepare(const std::shared_ptr<AudioClip>& clip) { (void)clip; }
+    // A scene is about to run that may play these clips: they are made ready to start at once
+    // (decoded) ahead of the frame that first plays them, and every other clip made ready before
+    // is let go once it is silent (music playing on through the change goes on to its end).
+    virtual void PrepareScene(const std::vector<std::shared_ptr<AudioClip>>& clips) { (void)clips; }
 };
 
 class SilentAudioOutput final : public AudioOutput {

@@ -53,8 +53,14 @@ public:
     virtual void PicturesLoadedAtStart(std::vector<std::string>& paths) const { (void)paths; }
     // The sound clips this component plays in its scene's first frames (when it is enabled or
     // starts). A scene's load has the sound output decode them behind its cover, so the first frame
-    // does not; clips played later, on a tap or a step of play, are decoded when they first play.
+    // does not.
     virtual void SoundsPlayedAtStart(std::vector<std::shared_ptr<AudioClip>>& clips) const { (void)clips; }
+    // The sound clips this component may play later while a scene runs, on a tap or a step of play.
+    // A scene's load asks the components of the new scene and those kept across loads, and has
+    // these decoded behind its cover too, so a tap's sound starts in the tap's frame without a
+    // hitch. Clips that neither hook names are let go at the change (once silent); one that plays
+    // anyway is decoded when it first plays.
+    virtual void SoundsPlayedInPlay(std::vector<std::shared_ptr<AudioClip>>& clips) const { (void)clips; }
 
     // Routines: the first step runs at once; the routine belongs to this component, ends with it
     // and stops when the component is disabled or its object deactivated.

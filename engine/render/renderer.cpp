@@ -4,6 +4,7 @@
 #include "engine/core/screen.h"
 #include "engine/render/picture_uploads.h"
 #include "engine/render/screen_capture.h"
+#include "engine/render/text/scene_texts.h"
 #include "engine/ui/canvas.h"
 
 namespace eng {
@@ -18,10 +19,15 @@ void Renderer::Install(RenderBackend* backend) {
         FrameLoop::SetHook(Phase::Draw, {});
         FrameLoop::SetHook(Phase::Captures, {});
         PictureUploads::SetHandler({});
+        PictureUploads::SetTextsHandler({});
         return;
     }
     PictureUploads::SetHandler(
         [backend](const std::shared_ptr<Picture>& picture, bool ownTexture) { backend->Prepare(picture, ownTexture); });
+    PictureUploads::SetTextsHandler([backend](const Scene& scene) {
+        RasterizeSceneTexts(scene, TextSystem::Default());
+        backend->PrepareGlyphPages();
+    });
     FrameLoop::SetHook(Phase::Draw, [backend] {
         Canvas::UpdateAllLayouts();
         backend->BeginFrame(Screen::width(), Screen::height());

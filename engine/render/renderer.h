@@ -31,6 +31,8 @@ public:
         (void)picture;
         (void)ownTexture;
     }
+    // Uploads what changed in the glyph atlas pages, ahead of the frame that first draws the glyphs.
+    virtual void PrepareGlyphPages() {}
 };
 
 // The back end of logic-only runs: frames are counted, nothing is drawn and nothing can be read.

@@ -251,6 +251,9 @@ void DecorationController::PicturesLoadedAtStart(std::vector<std::string>& paths
     const eng::Scene* scene = gameObject().scene();
     if (!button || !scene) return;
     for (int i = 0; i < kItemsPerCategory; ++i) paths.push_back(ItemContentPath(scene->name, button->name, i));
+    // The saved notice's card, which OnStart builds and a save shows.
+    paths.push_back(SavedNotice::kCardPicture);
+    paths.push_back(SavedNotice::kIconPicture);
 }
 
 void DecorationController::SoundsPlayedAtStart(std::vector<std::shared_ptr<eng::AudioClip>>& clips) const {

@@ -90,13 +90,13 @@ void SavedNotice::Prepare(GameObject* notice) {
     const float down = at->pivot().y > 0.5f ? -kCardMargin : kCardMargin;
     rt->SetAnchoredPosition(at->anchoredPosition() + Vec2{0, down});
     rt->SetSizeDelta(kCardSize);
-    AddImage(card, "art/ui/notice_panel");
+    AddImage(card, kCardPicture);
 
     const Vec2 leftMiddle{0, 0.5f};
     // Pivoted at its centre, where the flying picture lands.
     GameObject* icon = Element(kIconName, card, leftMiddle, {kIconLeft + kIconSide / 2, 0}, {kIconSide, kIconSide});
     icon->rectTransform()->SetPivot({0.5f, 0.5f});
-    AddImage(icon, "art/ui/gallery");
+    AddImage(icon, kIconPicture);
     const float textLeft = kIconLeft * 2 + kIconSide;
     const float textWidth = kCardSize.x - textLeft - kIconLeft;
 

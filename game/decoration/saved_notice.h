@@ -30,6 +30,9 @@ public:
     static constexpr float kFlightDelay = 0.15f;
     static constexpr float kFlightSeconds = 0.6f;
     static constexpr float kIconPopSeconds = 0.15f;
+    // The card's pictures (content paths).
+    static constexpr const char* kCardPicture = "art/ui/notice_panel";
+    static constexpr const char* kIconPicture = "art/ui/gallery";
 
     // Builds the card around `notice` (once; nothing without a notice or its canvas).
     static void Prepare(eng::GameObject* notice);

@@ -132,13 +132,26 @@ void Pulse(GameObject* go, float scale, float seconds) {
     Tweens::Scale(go, Vec3::One() * scale, seconds).SetEase(Ease::Linear).SetLoop(LoopType::PingPong);
 }
 
+// Preview sprite i of the lower bar and the selection panel ("Renders Sprite/<i>").
+std::string PreviewSpritePath(int index) { return "Renders Sprite/" + std::to_string(index); }
+
+// The preview sprites a washroom's swap shows: three variants of each of its collections, from
+// its first sprite on; empty for a washroom that has no collections.
+struct PreviewRange {
+    int first = 0, count = 0;
+};
+PreviewRange PreviewsOf(int washroom) {
+    if (washroom < 0 || washroom >= mode3d::kWashrooms) return {};
+    return {kSpriteStart[washroom], 3 * kCollections[washroom]};
+}
+
 void SetImageSprite(GameObject* button, const std::vector<std::shared_ptr<eng::Sprite>>& sprites, int index) {
     GameObject* holder = Child(button, 0, "the image of a button");
     auto* image = holder ? holder->GetComponent<eng::Image>() : nullptr;
     if (!image) return;
-    if (index < 0 || index >= static_cast<int>(sprites.size())) {
-        eng::LogWarning("GamePlay3D: there is no preview sprite " + std::to_string(index) + " (" +
-                        std::to_string(sprites.size()) + " in \"Renders Sprite\"); the button keeps its picture");
+    if (index < 0 || index >= static_cast<int>(sprites.size()) || !sprites[static_cast<size_t>(index)]) {
+        eng::LogWarning("GamePlay3D: there is no preview sprite \"" + PreviewSpritePath(index) +
+                        "\"; the button keeps its picture");
         return;
     }
     image->sprite = sprites[static_cast<size_t>(index)];
@@ -164,6 +177,13 @@ void GamePlay3D::OnCreate() {
 
 void GamePlay3D::SoundsPlayedAtStart(std::vector<std::shared_ptr<eng::AudioClip>>& clips) const {
     if (SoundController* sound = SoundController::Live()) SoundController::NameClip(sound->StageSound(8), clips);
+}
+
+void GamePlay3D::PicturesLoadedAtStart(std::vector<std::string>& paths) const {
+    // The previews the swap shows at the end of the play: 72 pictures in all, of which one
+    // washroom shows 21 to 27, so only those are made ready.
+    const PreviewRange previews = PreviewsOf(Washroom());
+    for (int i = previews.first; i < previews.first + previews.count; ++i) paths.push_back(PreviewSpritePath(i));
 }
 
 void GamePlay3D::OnStart() {
@@ -553,7 +573,13 @@ void GamePlay3D::AfterCleaningCompletion(float delay) {
     lowerBar = T(UiChild(4, "the lower bar"));
     selectionPanel = T(UiChild(5, "the selection panel"));
     ObjectToReplace = T(Child(Go(selectedWashroom), 4, "the replaceable furniture"));
-    assetsSprite = eng::Assets::LoadAll<eng::Sprite>("Renders Sprite");
+    // Only this washroom's previews, by name: the scene's load named them (PicturesLoadedAtStart),
+    // so they are decoded and uploaded already and this frame only makes their sprites. The list
+    // is indexed by preview number, as the lower bar and the panel count them.
+    const PreviewRange previews = PreviewsOf(c);
+    assetsSprite.assign(static_cast<size_t>(previews.first + previews.count), nullptr);
+    for (int i = previews.first; i < previews.first + previews.count; ++i)
+        assetsSprite[static_cast<size_t>(i)] = eng::Assets::Load<eng::Sprite>(PreviewSpritePath(i));
     assetSpritesStartIndex.assign(std::begin(kSpriteStart), std::end(kSpriteStart));
     totalSelecetableItems.assign(std::begin(kCollections), std::end(kCollections));
     MainPanel(delay);

@@ -70,6 +70,8 @@ public:
 
     void OnCreate() override;
     void OnStart() override;
+    // The preview sprites of the washroom's furniture swap, shown when the cleaning is done.
+    void PicturesLoadedAtStart(std::vector<std::string>& paths) const override;
     void SoundsPlayedAtStart(std::vector<std::shared_ptr<eng::AudioClip>>& clips) const override;
     void OnUpdate() override;
 

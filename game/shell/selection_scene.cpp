@@ -214,6 +214,10 @@ void SelectionScene::YesGoingToRate() {
     });
 }
 
+void SelectionScene::SoundsPlayedInPlay(std::vector<std::shared_ptr<eng::AudioClip>>& clips) const {
+    SoundController::NameClip(lockedCue.Get(), clips);
+}
+
 void SelectionScene::OnLockedWashroom(eng::GameObject* lock) {
     if (lockedCue) lockedCue->Play();
     if (!lock) return;

@@ -34,6 +34,8 @@ public:
     eng::Handle<eng::AudioSource> lockedCue;
 
     void OnStart() override;
+    // The cue of a locked washroom's tap.
+    void SoundsPlayedInPlay(std::vector<std::shared_ptr<eng::AudioClip>>& clips) const override;
 
     // The background drift and breathing of the decorative elements.
     void SelcetionAnimation();

@@ -77,6 +77,14 @@ void SoundController::OnStart() {
     eng::SceneManager::KeepAcrossLoads(&gameObject());
 }
 
+void SoundController::SoundsPlayedInPlay(std::vector<std::shared_ptr<eng::AudioClip>>& clips) const {
+    if (Live() != this) return;
+    for (const Source* s : {&ClickSound, &ScreenShotSound, &SmallTaskDoneSound, &TaskDoneSound, &ToolCompletionSound,
+                            &DustBinSound, &ClouthSound, &DirtCleanerSound, &WaterCleanerSound, &WebCleanerSound,
+                            &SpraySound, &HarpicCleaner, &FlushSound, &WaterSuction})
+        NameClip(s->Get(), clips);
+}
+
 void SoundController::PlayClickSound() { PlaySource(ClickSound); }
 void SoundController::PlayScreenShotSound() { PlaySource(ScreenShotSound); }
 void SoundController::PlaySmallTaskDoneSound() { PlaySource(SmallTaskDoneSound); }

@@ -45,6 +45,9 @@ public:
     Source WaterSuction;
 
     void OnStart() override;
+    // The cues and the instruments' loops: any scene's taps and steps play them through the live
+    // controller. Not the music, which the scenes that start it name (their SoundsPlayedAtStart).
+    void SoundsPlayedInPlay(std::vector<std::shared_ptr<eng::AudioClip>>& clips) const override;
 
     // Cues: each plays its source from the start, restarting it when it is playing already.
     void PlayClickSound();

@@ -29,6 +29,7 @@
 #include "game/stage/floating_item_controller.h"
 #include "game/stage/instrument_base_controller.h"
 #include "game/stage/floating_waste_controller.h"
+#include "game/stage/hint_pulse.h"
 #include "game/stage/item_controller.h"
 #include "game/stage/waste_controller.h"
 
@@ -139,6 +140,8 @@ void GameManager::SoundsPlayedAtStart(std::vector<std::shared_ptr<eng::AudioClip
     SoundController* sound = SoundController::Live();
     if (scene && sound) SoundController::NameClip(sound->StageSound(StageNumber(scene->name)), clips);
 }
+
+void GameManager::PicturesLoadedAtStart(std::vector<std::string>& paths) const { paths.push_back(kHintGlowPicture); }
 
 void GameManager::OnUpdate() {
     if (eng::Input::GetKey(eng::Key::Escape)) OnMainMenu();

@@ -89,6 +89,8 @@ public:
     void OnDisable() override;
     void OnStart() override;
     void SoundsPlayedAtStart(std::vector<std::shared_ptr<eng::AudioClip>>& clips) const override;
+    // The hint's glow, which the first tap of the hint button shows.
+    void PicturesLoadedAtStart(std::vector<std::string>& paths) const override;
     void OnUpdate() override;
 
     // The hint button's handler: the click cue, then Hint with CurrentlyActiveToolName.

@@ -15,7 +15,6 @@ namespace game {
 
 namespace {
 constexpr float kPulseTime = 0.3f;
-constexpr const char* kGlowSprite = "art/ui/hint_glow";
 // The ring is this much wider than the larger side of what it marks, and never narrower than
 // kGlowMinSide units, so a small crumb gets a ring a child sees too. Around what swells (a pulsing
 // piece, a place) the ring is closer, since it swells with it.
@@ -37,9 +36,9 @@ eng::GameObject* MakeGlow(eng::GameObject* target, float around) {
     if (eng::GameObject* glow = FindGlow(target)) return glow;
     const eng::RectTransform* marked = target->rectTransform();
     if (!marked) return nullptr;  // only UI elements are marked
-    auto sprite = eng::Assets::Load<eng::Sprite>(kGlowSprite);
+    auto sprite = eng::Assets::Load<eng::Sprite>(kHintGlowPicture);
     if (!sprite) {
-        eng::LogWarning(std::string("Hints: the glow picture ") + kGlowSprite + " is missing; hints show without it");
+        eng::LogWarning(std::string("Hints: the glow picture ") + kHintGlowPicture + " is missing; hints show without it");
         return nullptr;
     }
     eng::GameObject* glow = eng::World::Create(std::string(kHintGlowName), target, true);

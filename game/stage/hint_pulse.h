@@ -23,6 +23,8 @@ namespace game {
 
 inline constexpr std::string_view kHintTweenName = "HintTween";
 inline constexpr std::string_view kHintGlowName = "HintGlow";
+// The glow's picture (a content path).
+inline constexpr const char* kHintGlowPicture = "art/ui/hint_glow";
 // A 30 % swell: large enough to be seen on a small piece across the room.
 inline constexpr float kHintPulseScale = 1.3f;
 // How long a place that pieces go to glows after a hint request.

@@ -1,8 +1,10 @@
 // Washroom 1's art is on the GPU before the loading cover lifts: the program is played headless
 // with drawing from the main menu into "Washroom1CleanUp" and back out by the back key, and into
-// its decoration scene, and every frame drawn while no scene change is loading uploads no picture;
-// a load behind the cover never holds the textures of both scenes.
-// The sounds a scene plays as it starts (its music, a click) are decoded with its load too.
+// its decoration scene, and every frame drawn while no scene change is loading uploads no picture
+// and no glyphs of the scenes' texts; a load behind the cover never holds the textures of both
+// scenes.
+// The sounds a scene plays (its music, the clicks of its taps, the cues of its tools) are decoded
+// with its load too.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -29,6 +31,7 @@ using eng::Json;
 
 struct DrawnFrame {
     int uploads = 0;        // pictures uploaded while it was drawn
+    int glyphUploads = 0;   // glyph atlas page uploads (new glyphs of texts)
     int soundDecodes = 0;   // sound files decoded since the frame before
     bool loading = false;   // a scene change's load was under way when it began
     bool loadStarted = false;  // a load began in it (a direct load starts and ends in one frame)
@@ -43,27 +46,25 @@ struct DrawnRun {
     int uploadsAtStart = -1, uploadsAtLoad = 0;  // pictures uploaded by the first frame and by the last load
     int soundDecodes = 0;                        // sound files decoded in the whole run
 
-    // Expects no upload in any frame of play (the first frame, the run's own start, aside) and
-    // returns how many frames of play showed `scene`.
+    // Expects no upload of a picture or of glyphs in any frame of play (the first frame, the run's
+    // own start, aside) and returns how many frames of play showed `scene`.
     int ExpectNoUploadsInPlay(const std::string& scene) const {
         int shown = 0;
         for (size_t i = 1; i < frames.size(); ++i) {
             if (frames[i].loading) continue;
             shown += frames[i].scene == scene;
             EXPECT_EQ(frames[i].uploads, 0) << "frame " << i << " of " << frames[i].scene << " uploaded pictures";
+            EXPECT_EQ(frames[i].glyphUploads, 0) << "frame " << i << " of " << frames[i].scene << " uploaded glyphs";
         }
         return shown;
     }
 
-    // Expects no sound decoded in the first `count` frames of play of each scene (frames in
-    // which the script taps nothing, so every sound they play is one the scene plays as it starts).
-    void ExpectNoSoundDecodedInFirstFrames(int count) const {
-        int ofScene = 0;
+    // Expects no sound decoded in any frame of play (taps, drags and the scenes' first frames
+    // included): a scene's load decodes what its components may play.
+    void ExpectNoSoundDecodedInPlay() const {
         for (size_t i = 1; i < frames.size(); ++i) {
-            if (frames[i].scene != frames[i - 1].scene) ofScene = 0;
-            if (frames[i].loading || frames[i].loadStarted || ofScene++ >= count) continue;
-            EXPECT_EQ(frames[i].soundDecodes, 0)
-                << "frame " << i << " (" << ofScene << " of " << frames[i].scene << ") decoded sounds";
+            if (frames[i].loading || frames[i].loadStarted) continue;
+            EXPECT_EQ(frames[i].soundDecodes, 0) << "frame " << i << " of " << frames[i].scene << " decoded sounds";
         }
         EXPECT_GT(soundDecodes, 0) << "the run decoded no sound at all";
     }
@@ -109,6 +110,7 @@ DrawnRun PlayDrawn(const Json& steps, std::vector<std::string> args) {
     bool loadingAtStart = true;  // the first scene's frame
     std::string current;
     int decodes = 0;
+    int glyphUploads = 0;
     eng::FrameLoop::SetHook(eng::Phase::SceneSwitch, [&] {
         auto* gl = dynamic_cast<eng::GlRenderer*>(eng::Renderer::Backend());
         if (!gl) return;
@@ -117,7 +119,9 @@ DrawnRun PlayDrawn(const Json& steps, std::vector<std::string> args) {
         const int decoded = sound ? sound->decodeCount() - decodes : 0;
         decodes += decoded;
         run.soundDecodes = decodes;
-        run.frames.push_back({gl->lastFrameStats().uploads, decoded, loadingAtStart, loadStarted, current,
+        const int glyphs = gl->textures().uploadCount() - gl->textures().pictureUploadCount() - glyphUploads;
+        glyphUploads += glyphs;
+        run.frames.push_back({gl->lastFrameStats().uploads, glyphs, decoded, loadingAtStart, loadStarted, current,
                               gl->textures().textureBytes()});
         loadStarted = false;
         if (loads > 0) run.uploadsAtLoad = gl->textures().uploadCount();
@@ -143,6 +147,13 @@ TEST(Washroom1Loading, EveryPictureIsUploadedBeforeTheCoverLiftsAndNoneDuringPla
       {"tap": "!OnLoadScene=Washroom1CleanUp"},
       {"until": {"type": "scene", "name": "Washroom1CleanUp", "event": "loaded"}, "timeout": 10},
       {"wait": 2},
+      {"tap": "!OnHintClick"},
+      {"press": "WasteController#0"},
+      {"wait": 0.35},
+      {"steer": "WasteController#0", "to": "WasteController#0.DustBin", "seconds": 0.1},
+      {"release": true},
+      {"until": {"type": "event", "name": "WasteController.DelegateObject"}, "timeout": 1},
+      {"wait": 0.5},
       {"key": "Escape"},
       {"wait": 1}
     ])"),
@@ -150,8 +161,8 @@ TEST(Washroom1Loading, EveryPictureIsUploadedBeforeTheCoverLiftsAndNoneDuringPla
     ASSERT_EQ(run.status, 0);
     ASSERT_FALSE(run.frames.empty()) << "nothing was drawn";
     const int stageFrames = run.ExpectNoUploadsInPlay("Washroom1CleanUp");
-    // The menu's and the stage's music; the script's first tap in a scene comes after 1.3 s.
-    run.ExpectNoSoundDecodedInFirstFrames(60);
+    // The menu's and the stage's music, the clicks of the taps, the bin's cue of the thrown waste.
+    run.ExpectNoSoundDecodedInPlay();
     // Into the menu, washroom selection and washroom 1.
     EXPECT_EQ(run.ExpectLoadsHoldOneSceneOfTextures(), 3);
     EXPECT_GT(stageFrames, 100);
@@ -165,12 +176,16 @@ TEST(Washroom1Loading, EveryPictureIsUploadedBeforeTheCoverLiftsAndNoneDuringPla
     EXPECT_TRUE(direct) << "the back key loaded washroom selection through the changer";
 }
 
-// The decoration scene shows the items of its first category from its first frame; they are
-// named by the scene's controller, not by the scene's file, and still go up with its load.
-TEST(Washroom1Loading, TheDecorationItemsAreUploadedWithTheSceneLoad) {
-    const DrawnRun run = PlayDrawn(Json::parse(R"([{"wait": 1}])"), {"--scene", "Washroom1DressUp"});
-    ASSERT_EQ(run.status, 0);
-    EXPECT_GT(run.ExpectNoUploadsInPlay("Washroom1DressUp"), 30);
+// Scenes started directly show what their components load at start and their texts from their
+// first frame, with everything uploaded by their load: the decoration scene's items of its first
+// category (named by its controller, not by its file), and the showcase's texts' glyphs.
+TEST(Washroom1Loading, WhatAStartedSceneShowsAtOnceIsUploadedWithItsLoad) {
+    for (const char* scene : {"Washroom1DressUp", "Showcase"}) {
+        SCOPED_TRACE(scene);
+        const DrawnRun run = PlayDrawn(Json::parse(R"([{"wait": 1}])"), {"--scene", scene});
+        ASSERT_EQ(run.status, 0);
+        EXPECT_GT(run.ExpectNoUploadsInPlay(scene), 30);
+    }
 }
 
 }  // namespace

@@ -182,6 +182,47 @@ TEST_F(MixerOutputTest, MoreSourcesThanTheFirstChannelsAllPlay) {
     EXPECT_EQ(m_out->channelCount(), count);
 }
 
+// A scene's load decodes the clips it names, and the clips named before that it does not name are
+// freed, those still sounding (music playing on through the change) once they have ended.
+TEST_F(MixerOutputTest, AScenesClipsAreDecodedAtItsLoadAndOthersFreedOnceSilent) {
+    WriteTone(m_dir / "music.wav", 2.0f);
+    auto music = AudioClip::FromFile((m_dir / "music.wav").string());
+    ASSERT_TRUE(music);
+    m_out->PrepareScene({music, m_short, m_long});
+    EXPECT_EQ(m_out->decodeCount(), 3);
+    m_out->Play(1, music, {1, true, false});
+    m_out->Play(2, m_short, {});
+    EXPECT_EQ(m_out->decodeCount(), 3) << "the named clips play without being decoded again";
+    // The next scene names only the long clip: the ended cue goes at once, the music once it stops.
+    ASSERT_TRUE(Eventually([&] { return !Playing(2); }));
+    m_out->PrepareScene({m_long, m_long, nullptr});
+    EXPECT_EQ(m_out->decodedCount(), 2);
+    EXPECT_TRUE(Playing(1)) << "music playing through the change goes on";
+    m_out->Update();
+    EXPECT_EQ(m_out->decodedCount(), 2);
+    m_out->Stop(1);
+    m_out->Update();
+    EXPECT_EQ(m_out->decodedCount(), 1);
+    EXPECT_EQ(m_out->decodeCount(), 3);
+    // A clip nobody named still plays, decoded then, and stays for the scene that played it.
+    m_out->Play(3, m_short, {});
+    EXPECT_TRUE(Playing(3));
+    EXPECT_EQ(m_out->decodeCount(), 4);
+    m_out->Update();
+    EXPECT_EQ(m_out->decodedCount(), 2);
+    // A clip looping again once its round ends is not freed under it.
+    m_out->Play(4, m_long, {1, false, false});
+    m_out->Change(4, m_long, {1, true, false});
+    m_out->PrepareScene({});
+    Mix_HaltChannel(m_out->ChannelOf(4));  // as if its round had ended
+    m_out->Update();
+    EXPECT_TRUE(Playing(4));
+    m_out->Stop(4);
+    ASSERT_TRUE(Eventually([&] { return !Playing(3); }));
+    m_out->Update();
+    EXPECT_EQ(m_out->decodedCount(), 0);
+}
+
 TEST_F(MixerOutputTest, AClipThatCannotBeDecodedLogsOnceAndPlaysNothing) {
     LogCounter lines("cannot be decoded");
     // The clip was read, then its file went away (or was damaged) before it first played.

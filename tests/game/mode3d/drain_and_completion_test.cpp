@@ -2,6 +2,9 @@
 // sprites, and stage content shorter than the flow expects.
 #include "tests/game/mode3d/mode3d_test_support.h"
 
+#include <fstream>
+
+#include "engine/core/asset.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/image.h"
 
@@ -119,6 +122,42 @@ TEST_F(Swap, TheLowerBarShowsVariantZeroOfEveryCollectionOfItsWashroom) {
             if (j < c.collections) EXPECT_EQ(SpriteOf("4/" + std::to_string(j)), "Renders Sprite/" + std::to_string(c.first + 3 * j));
         }
     }
+}
+
+// The load of "3D Scene" makes the previews of its washroom ready (decoded, loaded, held), and
+// the completion takes those and loads no other: 72 decodes in the completion frame were a hitch.
+TEST_F(Swap, TheLoadMakesItsWashroomsPreviewsReadyAndTheCompletionLoadsNoOther) {
+    struct Case {
+        int washroom, first, count;
+    };
+    for (Case c : {Case{0, 0, 27}, Case{1, 27, 21}, Case{2, 48, 24}}) {
+        Enter(c.washroom);
+        auto cachedPreviews = [] {
+            std::vector<int> out;
+            for (int i = 0; i < 72; ++i)
+                if (eng::Assets::IsCached<eng::Picture>("Renders Sprite/" + std::to_string(i))) out.push_back(i);
+            return out;
+        };
+        std::vector<int> own;
+        for (int i = c.first; i < c.first + c.count; ++i) own.push_back(i);
+        EXPECT_EQ(cachedPreviews(), own) << "washroom " << c.washroom << " at its load";
+        gp->AfterCleaningCompletion(0);
+        Seconds(1);
+        EXPECT_EQ(cachedPreviews(), own) << "washroom " << c.washroom << " after its completion";
+    }
+}
+
+// Previews are found by their number, so one that cannot be read leaves its button as it was and
+// every other button shows its own preview.
+TEST_F(Swap, ABrokenPreviewLeavesOnlyItsButtonAsItWas) {
+    std::ofstream(scratch / "Renders Sprite/30.png", std::ios::binary | std::ios::trunc) << "not a picture";
+    Enter(1);
+    const std::string before = SpriteOf("4/1");
+    gp->AfterCleaningCompletion(0);
+    Seconds(1);
+    EXPECT_TRUE(Logged("no preview sprite \"Renders Sprite/30\"")) << "no line named the missing preview";
+    EXPECT_EQ(SpriteOf("4/1"), before);
+    for (int j : {0, 2, 3, 6}) EXPECT_EQ(SpriteOf("4/" + std::to_string(j)), "Renders Sprite/" + std::to_string(27 + 3 * j)) << j;
 }
 
 TEST_F(Swap, AVariantReplacesItsCollectionsModelInPlaceAndThePanelsAlternate) {

@@ -1,0 +1,24 @@
+#include "engine/render/text/scene_texts.h"
+
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+#include "engine/ui/text.h"
+
+namespace eng {
+
+void RasterizeSceneTexts(const Scene& scene, TextSystem& system) {
+    std::vector<Text*> texts;
+    for (auto& root : scene.roots()) root->GetComponentsInChildren<Text>(texts, true);
+    for (const Text* text : texts) {
+        if (text->text.empty()) continue;
+        // The rectangle may still change with the first layout of its canvas; the glyphs do not
+        // depend on it, only where the lines break.
+        const RectTransform* rt = text->rectTransform();
+        const Rect r = rt ? rt->rect() : Rect{};
+        system.Layout(text->text, text->font, text->fontSize, text->alignment, text->lineSpacing, {r.width, r.height});
+    }
+}
+
+}  // namespace eng
