@@ -306,6 +306,10 @@ void GlRenderer::DrawFrame() {
     m_passes.clear();
     m_stats = {};
     const int uploadsBefore = m_textures->pictureUploadCount();
+    // From the first frame that leaves the hidden scene out, what only it showed can go.
+    const Scene* active = SceneManager::activeScene();
+    if (!active || !active->hidden) m_hiddenSince.reset();
+    else if (!m_hiddenSince) m_hiddenSince = m_textures->frame();
     Gather();
     SortCanvases();
     for (size_t i = 0; i < m_cameras.size(); ++i) BuildCamera(*m_cameras[i], m_canvasesPerCamera[i]);
@@ -1051,6 +1055,9 @@ void GlRenderer::EndFrame() {
     gl::BindFramebuffer(GL_FRAMEBUFFER, m_target);
     gl::CheckErrors("showing a frame");
 
+    // The textures of a scene hidden for a load leave before the new scene's go up (those both
+    // scenes show are uploaded again with the new one's).
+    if (m_hiddenSince) m_textures->ReleaseUnusedSince(*m_hiddenSince);
     m_textures->EndFrame();
     // Meshes not drawn for a while are dropped with their buffers.
     auto sweep = [this](auto& map) {

@@ -211,6 +211,8 @@ private:
     bool m_drawn = false;
     bool m_frameCleared = false;  // the whole frame has been cleared since BeginFrame
     int m_frame = 0;
+    // The texture cache's frame in which the active scene was first left out as hidden.
+    std::optional<uint64_t> m_hiddenSince;
     std::shared_ptr<Picture> m_dot;  // particles without a sprite
 
     // One fence per shown frame, oldest first. A software driver queues frames to its own

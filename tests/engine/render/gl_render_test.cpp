@@ -677,6 +677,34 @@ TEST_F(GlRender, AtlasSpaceOfPicturesThatAreGoneIsUsedAgain) {
     EXPECT_EQ(renderer->textures().ownTextureCount(), 0);
 }
 
+// A page one lasting picture keeps in use: the rows the others leave are taken again, cut to the
+// height of what comes next, and nothing new lands on the picture that stays.
+TEST_F(GlRender, AtlasSpaceLeftOnAPageStillInUseIsTakenAgainWithoutTouchingWhatStays) {
+    constexpr Color32 kGreen{0, 255, 0, 255};
+    MakeCamera();
+    eng::Canvas* overlay = MakeCanvas();
+    MakeElement(overlay, {300, 160}, {20, 20}, {1, 1, 1, 1})->sprite = rendertest::SolidSprite(40, 40, kGreen);
+    // Each round fills most of a page; the sizes change so free rows are split and joined.
+    for (int side : {600, 300, 900, 450, 600, 1000, 200}) {
+        std::vector<eng::Image*> images;
+        const int count = side == 1000 ? 2 : 4;
+        for (int i = 0; i < count; ++i) {
+            const uint8_t shade = static_cast<uint8_t>(side / 5 + i);
+            eng::Image* image = MakeElement(overlay, {20.f + i * 50, 90}, {40, 40}, {1, 1, 1, 1});
+            image->sprite = rendertest::SolidSprite(side, side, {shade, 0, 0, 255});
+            images.push_back(image);
+        }
+        Step();
+        SCOPED_TRACE("pictures of side " + std::to_string(side));
+        for (int i = 0; i < count; ++i)
+            EXPECT_COLOR_NEAR(Pixel(20 + i * 50, 90), (Color32{static_cast<uint8_t>(side / 5 + i), 0, 0, 255}), 1);
+        EXPECT_COLOR_NEAR(Pixel(300, 160), kGreen, 1);
+        EXPECT_EQ(renderer->textures().pageCount(), 1);
+        for (eng::Image* image : images) eng::World::Destroy(&image->gameObject());
+        Step();
+    }
+}
+
 TEST_F(GlRender, GlErrorIsLoggedOnceThoughItHappensEveryFrame) {
     MakeCamera();
     for (int frame = 0; frame < 3; ++frame) {
