@@ -2,7 +2,8 @@
 // The enabled components of one kind, kept up to date as they enable and disable, so that what a
 // frame needs of them (the canvases to lay out, the cameras to draw with) costs what is enabled
 // rather than a search of every object. A component joins in its OnEnable and leaves in its
-// OnDisable, which also runs when it is destroyed.
+// OnDisable, which also runs when it is destroyed. Joining or leaving counts as a change of the
+// tree order (World::TreeVersion), so lists built from the sets know when to build again.
 #include <algorithm>
 #include <vector>
 
@@ -15,9 +16,13 @@ class EnabledSet {
 public:
     static void Add(T* c) {
         auto& v = Items();
-        if (std::find(v.begin(), v.end(), c) == v.end()) v.push_back(c);
+        if (std::find(v.begin(), v.end(), c) != v.end()) return;
+        v.push_back(c);
+        World::NoteTreeChange();
     }
-    static void Remove(T* c) { std::erase(Items(), c); }
+    static void Remove(T* c) {
+        if (std::erase(Items(), c) > 0) World::NoteTreeChange();
+    }
     // In the order they enabled.
     static const std::vector<T*>& All() { return Items(); }
     // In the order of the scene tree (the active scene's objects, then the kept ones), as a search

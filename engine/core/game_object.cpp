@@ -114,6 +114,7 @@ void GameObject::SetSiblingIndex(int index) {
     if (it == v.end()) return;
     auto self = std::move(*it);
     v.erase(it);
+    World::NoteTreeChange();
     size_t at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(v.size())));
     v.insert(v.begin() + static_cast<long>(at), std::move(self));
 }
@@ -123,6 +124,7 @@ std::unique_ptr<GameObject> GameObject::DetachChild(GameObject* child) {
     if (it == m_children.end()) return nullptr;
     auto out = std::move(*it);
     m_children.erase(it);
+    World::NoteTreeChange();
     out->m_parent = nullptr;
     return out;
 }
@@ -133,6 +135,7 @@ void GameObject::AdoptChild(std::unique_ptr<GameObject> child, int index) {
     c->m_scene = nullptr;
     if (index < 0 || index >= static_cast<int>(m_children.size())) m_children.push_back(std::move(child));
     else m_children.insert(m_children.begin() + index, std::move(child));
+    World::NoteTreeChange();
     c->transform().MarkDirty();
     c->RefreshActivity();
 }
@@ -200,6 +203,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->AttachTo(this);
     m_components.push_back(std::move(c));
+    World::NoteTreeChange();
     World::Register(raw);
     Scene* s = scene();
     UpdateComponent(raw, s && s->running());
@@ -225,12 +229,14 @@ void GameObject::RemoveComponent(Component* c) {
     }
     it = std::find_if(m_components.begin(), m_components.end(), [c](auto& p) { return p.get() == c; });
     if (it != m_components.end()) m_components.erase(it);
+    World::NoteTreeChange();
 }
 
 void GameObject::ReplaceTransform(std::unique_ptr<Transform> t) {
     t->AttachTo(this);
     m_transform = t.get();
     m_components[0] = std::move(t);
+    World::NoteTreeChange();
 }
 
 void GameObject::Teardown() {

@@ -17,6 +17,7 @@ GameObject* Scene::AddRoot(std::unique_ptr<GameObject> go, int index) {
     raw->AttachToScene(this);
     if (index < 0 || index >= static_cast<int>(m_roots.size())) m_roots.push_back(std::move(go));
     else m_roots.insert(m_roots.begin() + index, std::move(go));
+    World::NoteTreeChange();
     raw->transform().MarkDirty();
     raw->RefreshActivity();
     return raw;
@@ -27,6 +28,7 @@ std::unique_ptr<GameObject> Scene::DetachRoot(GameObject* go) {
     if (it == m_roots.end()) return nullptr;
     auto out = std::move(*it);
     m_roots.erase(it);
+    World::NoteTreeChange();
     out->AttachToScene(nullptr);
     return out;
 }
@@ -43,6 +45,7 @@ void Scene::SetRootIndex(GameObject* go, int index) {
     self->AttachToScene(this);
     index = std::clamp(index, 0, static_cast<int>(m_roots.size()));
     m_roots.insert(m_roots.begin() + index, std::move(self));
+    World::NoteTreeChange();
 }
 
 GameObject* Scene::Find(std::string_view path) const {
@@ -207,6 +210,7 @@ void SceneManager::SetActiveSceneNow(std::unique_ptr<Scene> scene) {
     Kept();
     std::unique_ptr<Scene> old = std::move(m.active);
     m.active = std::move(scene);
+    World::NoteTreeChange();
     if (old) old->DestroyAll();
     m.active->SetRunning(true);
     old.reset();
@@ -249,6 +253,7 @@ void SceneManager::Clear() {
     m.pending.clear();
     if (m.active) m.active->DestroyAll();
     m.active = std::make_unique<Scene>("");
+    World::NoteTreeChange();
     if (m.kept) m.kept->DestroyAll();
     m.kept.reset();
     Kept();

@@ -116,6 +116,13 @@ bool World::TreeOrderLess(const GameObject* a, const GameObject* b) {
     return place(a) < place(b);
 }
 
+namespace {
+uint64_t g_treeVersion = 0;
+}
+
+uint64_t World::TreeVersion() { return g_treeVersion; }
+void World::NoteTreeChange() { ++g_treeVersion; }
+
 void World::Register(Component* c) {
     auto& w = W();
     c->LifecycleState().liveIndex = static_cast<int>(w.live.size());

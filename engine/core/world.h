@@ -1,6 +1,7 @@
 #pragma once
 // The object world: creating, cloning and destroying objects, and the per-frame lifecycle phases
 // (start, update, late update, destruction) over every live component.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,12 @@ public:
     static std::vector<Scene*> RunningScenes();
     // Whether `a` comes before `b` in a walk of the running scenes (each tree depth first).
     static bool TreeOrderLess(const GameObject* a, const GameObject* b);
+    // Changes whenever the tree order of the running scenes may have changed (an object added,
+    // moved, reordered or taken out, a component added or removed, the active scene replaced) and
+    // whenever a component joins or leaves an EnabledSet, so that lists kept in tree order sort
+    // again only when it moved. It never repeats within a run.
+    static uint64_t TreeVersion();
+    static void NoteTreeChange();
 
     // Lifecycle bookkeeping, called by GameObject and Component.
     static void Register(Component* c);

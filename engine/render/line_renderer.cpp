@@ -1,10 +1,16 @@
 #include "engine/render/line_renderer.h"
 
+#include "engine/core/enabled_set.h"
 #include "engine/core/game_object.h"
 #include "engine/core/registry.h"
 #include "engine/core/transform.h"
 
 namespace eng {
+
+void LineRenderer::OnEnable() { EnabledSet<LineRenderer>::Add(this); }
+void LineRenderer::OnDisable() { EnabledSet<LineRenderer>::Remove(this); }
+void LineMesh::OnEnable() { EnabledSet<LineMesh>::Add(this); }
+void LineMesh::OnDisable() { EnabledSet<LineMesh>::Remove(this); }
 
 int LineRenderer::segmentCount() const {
     const int n = positionCount();

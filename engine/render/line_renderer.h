@@ -22,6 +22,10 @@ public:
     // Segments drawn: one between each pair of neighbours, and the closing one of a loop.
     int segmentCount() const;
     std::vector<Vec3> WorldPositions() const;
+
+    // Joins the renderer's set of its kind while enabled (EnabledSet).
+    void OnEnable() final;
+    void OnDisable() final;
 };
 
 struct LineSegment {
@@ -42,6 +46,10 @@ public:
     void Clear() { segments.clear(); }
     int segmentCount() const { return static_cast<int>(segments.size()); }
     std::vector<LineSegment> WorldSegments() const;
+
+    // Joins the renderer's set of its kind while enabled (EnabledSet).
+    void OnEnable() final;
+    void OnDisable() final;
 };
 
 }  // namespace eng

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/enabled_set.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/transform.h"
 
 namespace eng {
+
+void MeshRenderer::OnEnable() { EnabledSet<MeshRenderer>::Add(this); }
+void MeshRenderer::OnDisable() { EnabledSet<MeshRenderer>::Remove(this); }
 
 const std::shared_ptr<Mesh>& MeshRenderer::sharedMesh() const {
     if (mesh) return mesh;

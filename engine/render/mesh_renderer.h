@@ -31,6 +31,10 @@ public:
     void SetColor(Color c) override { materialColor = c; }
     int ColorKind() const override { return 2; }
 
+    // Joins the renderer's set of its kind while enabled (EnabledSet).
+    void OnEnable() final;
+    void OnDisable() final;
+
 private:
     mutable std::shared_ptr<Mesh> m_primitiveMesh;
     mutable std::string m_primitiveName;  // the name m_primitiveMesh was made for

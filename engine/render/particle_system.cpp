@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/enabled_set.h"
 #include "engine/core/game_object.h"
 #include "engine/core/random.h"
 #include "engine/core/registry.h"
@@ -42,10 +43,12 @@ Vec3 ParticleSystem::WorldPosition(const Particle& p) const {
 }
 
 void ParticleSystem::OnEnable() {
+    EnabledSet<ParticleSystem>::Add(this);
     if (playOnAwake) Play();
 }
 
 void ParticleSystem::OnDisable() {
+    EnabledSet<ParticleSystem>::Remove(this);
     m_sim.particles.clear();
     m_sim.playing = false;
     m_sim.emitting = false;

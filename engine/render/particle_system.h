@@ -61,8 +61,9 @@ public:
     const std::vector<Particle>& particles() const { return m_sim.particles; }
     Vec3 WorldPosition(const Particle& p) const;
 
-    void OnEnable() override;
-    void OnDisable() override;
+    // Also joins the renderer's set of particle effects while enabled (EnabledSet).
+    void OnEnable() final;
+    void OnDisable() final;
     void OnUpdate() override;
 
 private:

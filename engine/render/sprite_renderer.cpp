@@ -2,11 +2,15 @@
 
 #include <utility>
 
+#include "engine/core/enabled_set.h"
 #include "engine/core/game_object.h"
 #include "engine/core/registry.h"
 #include "engine/core/transform.h"
 
 namespace eng {
+
+void SpriteRenderer::OnEnable() { EnabledSet<SpriteRenderer>::Add(this); }
+void SpriteRenderer::OnDisable() { EnabledSet<SpriteRenderer>::Remove(this); }
 
 Rect SpriteRenderer::localBounds() const {
     if (!sprite) return {};

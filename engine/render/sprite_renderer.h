@@ -34,6 +34,10 @@ public:
     Color GetColor() const override { return color; }
     void SetColor(Color c) override { color = c; }
     int ColorKind() const override { return 1; }
+
+    // Joins the renderer's set of its kind while enabled (EnabledSet).
+    void OnEnable() final;
+    void OnDisable() final;
 };
 
 }  // namespace eng

@@ -2,12 +2,16 @@
 
 #include <cmath>
 
+#include "engine/core/enabled_set.h"
 #include "engine/core/game_object.h"
 #include "engine/core/registry.h"
 #include "engine/core/transform.h"
 #include "engine/ui/canvas.h"
 
 namespace eng {
+
+void Graphic::OnEnable() { EnabledSet<Graphic>::Add(this); }
+void Graphic::OnDisable() { EnabledSet<Graphic>::Remove(this); }
 
 Canvas* Graphic::canvas() const { return gameObject().GetComponentInParent<Canvas>(); }
 

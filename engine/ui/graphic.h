@@ -34,6 +34,10 @@ public:
     // rotation and scale taken into account.
     bool ContainsScreenPoint(Vec2 screenPoint) const;
 
+    // Joins the renderer's set of its kind while enabled (EnabledSet).
+    void OnEnable() final;
+    void OnDisable() final;
+
 protected:
     Graphic() = default;
     Graphic(const Graphic&) = default;

@@ -277,121 +277,31 @@ float SortDepth(float depth) { return std::isnan(depth) ? 0.0f : depth; }
 // ---------------------------------------------------------------------------------------------
 // Gathering what to draw
 
-GlRenderer::ComponentKind GlRenderer::KindOf(const Component& c) {
-    const std::type_info* type = &typeid(c);
-    if (auto found = m_kinds.find(type); found != m_kinds.end()) return found->second;
-    ComponentKind kind = ComponentKind::Other;
-    if (dynamic_cast<const Camera*>(&c)) kind = ComponentKind::Camera;
-    else if (dynamic_cast<const MeshRenderer*>(&c)) kind = ComponentKind::Mesh;
-    else if (dynamic_cast<const SpriteRenderer*>(&c)) kind = ComponentKind::Sprite;
-    else if (dynamic_cast<const ParticleSystem*>(&c)) kind = ComponentKind::Particles;
-    else if (dynamic_cast<const LineRenderer*>(&c)) kind = ComponentKind::Line;
-    else if (dynamic_cast<const LineMesh*>(&c)) kind = ComponentKind::LineMesh;
-    else if (dynamic_cast<const Canvas*>(&c)) kind = ComponentKind::Canvas;
-    else if (dynamic_cast<const Image*>(&c)) kind = ComponentKind::Image;
-    else if (dynamic_cast<const RawImage*>(&c)) kind = ComponentKind::RawImage;
-    else if (dynamic_cast<const Text*>(&c)) kind = ComponentKind::Text;
-    else if (dynamic_cast<const Graphic*>(&c)) kind = ComponentKind::Graphic;
-    m_kinds.emplace(type, kind);
-    return kind;
-}
-
 void GlRenderer::Gather() {
-    m_items.cameras.clear();
-    m_items.meshes.clear();
-    m_items.sprites.clear();
-    m_items.particles.clear();
-    m_items.lines.clear();
-    m_items.lineMeshes.clear();
-    m_items.canvasCount = 0;
-    // A canvas's graphics and particle effects are taken in the order Canvas::GraphicsInDrawOrder
-    // gives (each tree depth first, an object's components in their order). Particle effects in a
-    // canvas are left to it, whether or not it is shown.
-    constexpr int kOutside = -1, kNotShown = -2;
-    using Visit = GatherVisit;
-    std::vector<Visit>& stack = m_gatherStack;
-    stack.clear();
-    Scene* const scenes[] = {SceneManager::activeScene(), &SceneManager::keptScene()};
-    for (Scene* s : scenes) {
-        if (!s) continue;
-        for (auto it = s->roots().rbegin(); it != s->roots().rend(); ++it) stack.push_back({it->get(), kOutside, false});
-        while (!stack.empty()) {
-            const Visit visit = stack.back();
-            stack.pop_back();
-            GameObject* go = visit.object;
-            if (!go->activeInHierarchy()) continue;
-            int canvas = visit.canvas;
-            bool hidden = visit.hidden;
-            // An object's first canvas is the one that counts, as for Canvas::rootCanvas.
-            for (auto& c : go->components()) {
-                if (KindOf(*c) != ComponentKind::Canvas) continue;
-                auto* cv = static_cast<Canvas*>(c.get());
-                if (canvas != kOutside) {
-                    hidden |= !cv->enabled();
-                } else if (!cv->enabled()) {
-                    canvas = kNotShown;
-                } else {
-                    if (m_items.canvasCount == m_items.canvases.size()) m_items.canvases.emplace_back();
-                    CanvasDraw& draw = m_items.canvases[m_items.canvasCount];
-                    draw.canvas = cv;
-                    draw.items.clear();
-                    canvas = static_cast<int>(m_items.canvasCount++);
-                }
-                break;
-            }
-            const bool drawnInCanvas = canvas >= 0 && !hidden;
-            for (auto& c : go->components()) {
-                Component* comp = c.get();
-                if (!comp->enabled()) continue;
-                const ComponentKind kind = KindOf(*comp);
-                switch (kind) {
-                    case ComponentKind::Camera: m_items.cameras.push_back(static_cast<Camera*>(comp)); break;
-                    case ComponentKind::Mesh: m_items.meshes.push_back(static_cast<MeshRenderer*>(comp)); break;
-                    case ComponentKind::Sprite: m_items.sprites.push_back(static_cast<SpriteRenderer*>(comp)); break;
-                    case ComponentKind::Line: m_items.lines.push_back(static_cast<LineRenderer*>(comp)); break;
-                    case ComponentKind::LineMesh: m_items.lineMeshes.push_back(static_cast<LineMesh*>(comp)); break;
-                    case ComponentKind::Particles:
-                        if (canvas == kOutside) m_items.particles.push_back(static_cast<ParticleSystem*>(comp));
-                        else if (drawnInCanvas) m_items.canvases[static_cast<size_t>(canvas)].items.push_back({comp, kind});
-                        break;
-                    case ComponentKind::Image:
-                    case ComponentKind::RawImage:
-                    case ComponentKind::Text:
-                    case ComponentKind::Graphic:
-                        if (drawnInCanvas) m_items.canvases[static_cast<size_t>(canvas)].items.push_back({comp, kind});
-                        break;
-                    case ComponentKind::Canvas:
-                    case ComponentKind::Other: break;
-                }
-            }
-            const auto& children = go->children();
-            for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({it->get(), canvas, hidden});
-        }
-    }
+    m_gather.Update();
+    m_cameras = m_gather.lists().cameras;
     // By depth, in gathered order among equals: an insertion sort (there are a few cameras), as
     // std::stable_sort would take a buffer from the heap on every call.
-    auto& cameras = m_items.cameras;
+    auto& cameras = m_cameras;
     for (auto it = cameras.begin(); it != cameras.end(); ++it)
         std::rotate(std::upper_bound(cameras.begin(), it, *it, [](const Camera* a, const Camera* b) { return a->depth < b->depth; }),
                     it, it + 1);
 }
 
 void GlRenderer::SortCanvases() {
-    const std::vector<Camera*>& cameras = m_items.cameras;
+    const std::vector<Camera*>& cameras = m_cameras;
     std::vector<std::vector<const CanvasDraw*>>& perCamera = m_canvasesPerCamera;
     if (perCamera.size() < cameras.size()) perCamera.resize(cameras.size());
     for (auto& list : perCamera) list.clear();
     std::vector<const CanvasDraw*>& overlay = m_overlayCanvases;
     overlay.clear();
-    // The order of Canvas::RootCanvasesInDrawOrder: scene order (the walk's), then by sorting
+    // The order of Canvas::RootCanvasesInDrawOrder: tree order, then by sorting
     // order and the depth of the camera that sees each canvas. The camera is looked up once per
     // canvas (a world-space canvas without one looks for the main camera).
     using Entry = CanvasOrder;
     std::vector<Entry>& order = m_canvasOrder;
     order.clear();
-    for (size_t i = 0; i < m_items.canvasCount; ++i) {
-        const CanvasDraw& draw = m_items.canvases[i];
-        if (draw.items.empty()) continue;
+    for (const CanvasDraw& draw : m_gather.lists().canvases) {
         Camera* cam = draw.canvas->eventCamera();
         order.push_back({&draw, cam, cam ? SortDepth(cam->depth) : std::numeric_limits<float>::infinity(), order.size()});
     }
@@ -420,7 +330,7 @@ void GlRenderer::DrawFrame() {
     const int uploadsBefore = m_textures->pictureUploadCount();
     Gather();
     SortCanvases();
-    for (size_t i = 0; i < m_items.cameras.size(); ++i) BuildCamera(*m_items.cameras[i], m_canvasesPerCamera[i]);
+    for (size_t i = 0; i < m_cameras.size(); ++i) BuildCamera(*m_cameras[i], m_canvasesPerCamera[i]);
     BuildOverlay(m_overlayCanvases);
     Execute();
     m_stats.uploads = m_textures->pictureUploadCount() - uploadsBefore;
@@ -480,17 +390,18 @@ void GlRenderer::BuildOverlay(const std::vector<const CanvasDraw*>& canvases) {
 void GlRenderer::AddCanvas(int pass, const CanvasDraw& canvas) {
     // World-space canvases are hidden by meshes in front of them.
     const bool depthTest = canvas.canvas->renderMode == RenderMode::WorldSpace;
-    for (const CanvasItem& item : canvas.items) {
-        if (item.kind == ComponentKind::Particles) {
+    using Kind = DrawGather::Kind;
+    for (const DrawGather::CanvasItem& item : canvas.items) {
+        if (item.kind == Kind::Particles) {
             AddParticleSystem(pass, *static_cast<ParticleSystem*>(item.component), depthTest);
             continue;
         }
         const Graphic& g = *static_cast<Graphic*>(item.component);
         if (g.color.a <= 0 || !g.rectTransform()) continue;
         switch (item.kind) {
-            case ComponentKind::Image: AddImage(pass, *static_cast<Image*>(item.component), depthTest); break;
-            case ComponentKind::RawImage: AddRawImage(pass, *static_cast<RawImage*>(item.component), depthTest); break;
-            case ComponentKind::Text: AddText(pass, *static_cast<Text*>(item.component), depthTest); break;
+            case Kind::Image: AddImage(pass, *static_cast<Image*>(item.component), depthTest); break;
+            case Kind::RawImage: AddRawImage(pass, *static_cast<RawImage*>(item.component), depthTest); break;
+            case Kind::Text: AddText(pass, *static_cast<Text*>(item.component), depthTest); break;
             default: break;
         }
     }
@@ -687,7 +598,7 @@ void GlRenderer::AddMeshes(int pass) {
     const Pass& p = m_passes[static_cast<size_t>(pass)];
     std::vector<int>& transparent = m_transparentMeshes;
     transparent.clear();
-    for (MeshRenderer* mr : m_items.meshes) {
+    for (MeshRenderer* mr : m_gather.lists().meshes) {
         const std::shared_ptr<Mesh>& mesh = mr->sharedMesh();
         if (!mesh) continue;
         const Mat4& model = mr->transform().localToWorld();
@@ -754,7 +665,7 @@ void GlRenderer::AddSprites(int pass) {
     using Item = SpriteOrder;
     std::vector<Item>& items = m_spriteOrder;
     items.clear();
-    for (SpriteRenderer* sr : m_items.sprites) {
+    for (SpriteRenderer* sr : m_gather.lists().sprites) {
         if (!sr->sprite || sr->color.a <= 0) continue;
         items.push_back({sr, sr->sortingOrder, SortDepth(Dot(sr->transform().position() - p.eye, p.forward)), items.size()});
     }
@@ -795,7 +706,7 @@ void GlRenderer::AddSprites(int pass) {
 }
 
 void GlRenderer::AddParticles(int pass) {
-    for (ParticleSystem* ps : m_items.particles) AddParticleSystem(pass, *ps, true);
+    for (ParticleSystem* ps : m_gather.lists().particles) AddParticleSystem(pass, *ps, true);
 }
 
 void GlRenderer::AddParticleSystem(int pass, ParticleSystem& ps, bool depthTest) {
@@ -858,7 +769,7 @@ void GlRenderer::AddLines(int pass) {
         const Vec2 uv[4] = {white.Map({}), white.Map({}), white.Map({}), white.Map({})};
         Quad(pass, true, white, corners, uv, color);
     };
-    for (LineRenderer* lr : m_items.lines) {
+    for (LineRenderer* lr : m_gather.lists().lines) {
         if (lr->positionCount() < 2 || lr->color.a <= 0) continue;
         const std::vector<Vec3> points = lr->WorldPositions();
         Bounds b;
@@ -872,7 +783,7 @@ void GlRenderer::AddLines(int pass) {
         for (int i = 0; i < segments; ++i)
             segment(points[static_cast<size_t>(i)], points[static_cast<size_t>((i + 1) % points.size())], lr->width, lr->color);
     }
-    for (LineMesh* lm : m_items.lineMeshes) {
+    for (LineMesh* lm : m_gather.lists().lineMeshes) {
         if (lm->segments.empty() || lm->color.a <= 0) continue;
         const std::vector<LineSegment> segments = lm->WorldSegments();
         Bounds b;

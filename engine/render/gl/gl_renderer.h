@@ -27,12 +27,12 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "engine/core/bounds.h"
+#include "engine/render/gl/draw_gather.h"
 #include "engine/render/gl/gl_api.h"
 #include "engine/render/gl/gl_program.h"
 #include "engine/render/gl/gl_textures.h"
@@ -88,6 +88,8 @@ public:
     PixelRect FrameRect() const override { return m_drawn ? PixelRect{0, 0, m_width, m_height} : PixelRect{}; }
 
     const DrawStats& lastFrameStats() const { return m_stats; }
+    // What the frames draw from, in tree order.
+    const DrawGather& gather() const { return m_gather; }
     // Frames shown whose drawing may not have finished yet; never more than kFramesInFlight.
     int framesInFlight() const { return static_cast<int>(m_fenceCount); }
     static constexpr int kFramesInFlight = 2;
@@ -140,42 +142,15 @@ private:
         bool blend = false;        // see-through colour or picture
         float depth = 0;
     };
-    // What the renderer makes of a component, found once per component type (dynamic casts that
-    // fail cost a comparison of type names each, and a frame looks at every component).
-    enum class ComponentKind : uint8_t {
-        Other, Camera, Mesh, Sprite, Particles, Line, LineMesh, Canvas, Image, RawImage, Text, Graphic
-    };
-    // Something a canvas draws, in the canvas's order: a graphic or a particle effect.
-    struct CanvasItem {
-        Component* component = nullptr;
-        ComponentKind kind = ComponentKind::Other;
-    };
-    // A shown root canvas and what it draws.
-    struct CanvasDraw {
-        Canvas* canvas = nullptr;
-        std::vector<CanvasItem> items;
-    };
-    // The renderers of the running scenes, gathered once a frame. Particle effects in canvases
-    // are not among them: their canvases draw them.
-    struct SceneItems {
-        std::vector<Camera*> cameras;  // enabled ones, by depth (as Camera::allCameras)
-        std::vector<MeshRenderer*> meshes;
-        std::vector<SpriteRenderer*> sprites;
-        std::vector<ParticleSystem*> particles;
-        std::vector<LineRenderer*> lines;
-        std::vector<LineMesh*> lineMeshes;
-        std::vector<CanvasDraw> canvases;  // in scene order; the first `canvasCount` are this frame's
-        size_t canvasCount = 0;
-    };
+    using CanvasDraw = DrawGather::CanvasDraw;
 
     explicit GlRenderer(GlWindow& window) : m_window(window) {}
     bool Init(ShaderDialect dialect, std::string& error);
     bool EnsureFramebuffer(int width, int height);
 
-    ComponentKind KindOf(const Component& c);
-    // One walk over the running scenes for every kind of renderer and every shown canvas.
+    // The lists of what to draw brought up to date (DrawGather), and this frame's cameras by depth.
     void Gather();
-    // One list of canvas draws per camera (by index in m_items.cameras, into m_canvasesPerCamera)
+    // One list of canvas draws per camera (by index in m_cameras, into m_canvasesPerCamera)
     // and one of overlays (m_overlayCanvases), each in draw order; canvases seen by no running
     // camera are left out.
     void SortCanvases();
@@ -243,14 +218,9 @@ private:
     size_t m_fenceCount = 0;
     void WaitForFramesInFlight();
 
-    SceneItems m_items;
-    std::unordered_map<const std::type_info*, ComponentKind> m_kinds;
+    DrawGather m_gather;
     // Lists a frame fills and the next one clears, kept so that a steady frame allocates nothing.
-    struct GatherVisit {
-        GameObject* object;
-        int canvas;   // the shown root canvas (index into m_items.canvases), or below 0 (see Gather)
-        bool hidden;  // below a nested canvas that is switched off
-    };
+    std::vector<Camera*> m_cameras;  // enabled ones, by depth (as Camera::allCameras)
     // The lists a frame sorts keep their gathered order among equals by `index` (a stable sort
     // would take a buffer from the heap on every call).
     struct CanvasOrder {
@@ -265,7 +235,6 @@ private:
         float depth;
         size_t index;
     };
-    std::vector<GatherVisit> m_gatherStack;
     std::vector<CanvasOrder> m_canvasOrder;
     std::vector<std::vector<const CanvasDraw*>> m_canvasesPerCamera;  // the first cameras.size() are this frame's
     std::vector<const CanvasDraw*> m_overlayCanvases;

@@ -1,9 +1,10 @@
 // How the GL back end paces frames and handles pictures over a run: at most two frames in flight
 // however fast frames are made, and resident memory that stays flat while a scene idles; pictures
 // that can be read again give their pixels up once uploaded; cameras and canvases switched on or
-// off count from the same frame.
+// off (objects or components) count from the same frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "engine/core/enabled_set.h"
 #include "engine/core/registry.h"
 #include "engine/render/png_codec.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/render/screen_capture.h"
 #include "engine/ui/text.h"
 #include "gl_fixture.h"
@@ -100,15 +102,24 @@ TEST_F(GlFrames, UploadedPicturePixelsLeaveMemoryWhileCapturesAndReadsBackStillW
     eng::Picture::SetReloader({});
 }
 
-// Switches cameras and canvases in its update, before that frame is drawn.
+// Switches objects (of cameras and canvases) and components in its update, before that frame is
+// drawn.
 class Switcher : public eng::Component {
 public:
     std::vector<std::pair<eng::Component*, bool>> switches;
+    std::vector<std::pair<eng::Component*, bool>> enables;
     void OnUpdate() override {
         for (auto& [component, on] : switches) component->gameObject().SetActive(on);
+        for (auto& [component, on] : enables) component->SetEnabled(on);
         switches.clear();
+        enables.clear();
     }
 };
+
+template <class T>
+bool Holds(const std::vector<T*>& v, const eng::Component* c) {
+    return std::count(v.begin(), v.end(), c) == 1;
+}
 const bool registered = [] {
     eng::Registry::Declare<Switcher>("FramesTestSwitcher");
     return true;
@@ -119,8 +130,14 @@ TEST_F(GlFrames, CamerasAndCanvasesSwitchedOnOrOffCountInTheSameFrame) {
     eng::Camera* second = MakeCamera({0, 0, 1, 1}, "Second");
     second->gameObject().SetActive(false);
     eng::Canvas* canvas = MakeCanvas();
-    MakeElement(canvas, {160, 90}, {40, 40}, {0, 1, 0, 1});
+    eng::Image* element = MakeElement(canvas, {160, 90}, {40, 40}, {0, 1, 0, 1});
     canvas->gameObject().SetActive(false);
+    // A white world sprite on the left, 1 x 1 unit around (-3, 0): pixels 97 to 115 across.
+    eng::GameObject* spriteObject = eng::World::Create("Sprite");
+    spriteObject->transform().SetPosition({-3, 0, 0});
+    auto* sprite = spriteObject->AddComponent<eng::SpriteRenderer>();
+    sprite->sprite = rendertest::SolidSprite(100, 100, Color32{255, 255, 255, 255});
+    sprite->SetEnabled(false);
     auto* switcher = eng::World::Create("Switcher")->AddComponent<Switcher>();
     Step();
     EXPECT_EQ(eng::Camera::main(), first);
@@ -128,30 +145,46 @@ TEST_F(GlFrames, CamerasAndCanvasesSwitchedOnOrOffCountInTheSameFrame) {
 
     struct Case {
         const char* what;
-        std::vector<std::pair<eng::Component*, bool>> switches;
+        std::vector<std::pair<eng::Component*, bool>> switches, enables;
         eng::Camera* main;
         Color32 middle;  // the element or the main camera's background
+        bool spriteShown;
     };
     const Case cases[] = {
-        {"the second camera replaces the first", {{first, false}, {second, true}}, second, {0, 0, 255, 255}},
-        {"the canvas is switched on", {{canvas, true}}, second, {0, 255, 0, 255}},
-        {"the canvas goes and the first camera is back", {{canvas, false}, {second, false}, {first, true}}, first,
-         {255, 0, 0, 255}},
+        {"the second camera replaces the first", {{first, false}, {second, true}}, {}, second, {0, 0, 255, 255}, false},
+        {"the canvas is switched on", {{canvas, true}}, {}, second, {0, 255, 0, 255}, false},
+        {"the element and the sprite are switched on and off", {}, {{element, false}, {sprite, true}}, second,
+         {0, 0, 255, 255}, true},
+        {"the element is back and the sprite goes", {}, {{element, true}, {sprite, false}}, second, {0, 255, 0, 255},
+         false},
+        {"the canvas goes and the first camera is back", {{canvas, false}, {second, false}, {first, true}}, {}, first,
+         {255, 0, 0, 255}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         switcher->switches = c.switches;
+        switcher->enables = c.enables;
         Step();
         EXPECT_EQ(eng::Camera::main(), c.main);
         EXPECT_EQ(eng::Camera::allCameras(), std::vector<eng::Camera*>{c.main});
         EXPECT_COLOR_NEAR(Pixel(160, 90), c.middle, 2);
-        const auto& canvases = eng::EnabledSet<eng::Canvas>::All();
-        EXPECT_EQ(std::count(canvases.begin(), canvases.end(), canvas), canvas->gameObject().activeSelf() ? 1 : 0);
+        const bool canvasOn = canvas->gameObject().activeSelf();
+        EXPECT_EQ(Holds(eng::EnabledSet<eng::Canvas>::All(), canvas), canvasOn);
+        // The renderers' sets and the lists the frame drew from.
+        const bool elementOn = canvasOn && element->enabled();
+        EXPECT_EQ(Holds(eng::EnabledSet<eng::Graphic>::All(), element), elementOn);
+        EXPECT_EQ(renderer->gather().lists().canvases.size(), elementOn ? 1u : 0u);
+        EXPECT_EQ(Holds(eng::EnabledSet<eng::SpriteRenderer>::All(), sprite), c.spriteShown);
+        EXPECT_EQ(Holds(renderer->gather().lists().sprites, sprite), c.spriteShown);
+        const Color32 background = c.main == first ? Color32{255, 0, 0, 255} : Color32{0, 0, 255, 255};
+        EXPECT_COLOR_NEAR(Pixel(106, 90), (c.spriteShown ? Color32{255, 255, 255, 255} : background), 2);
     }
     // Destroyed ones leave too.
     eng::World::Destroy(&canvas->gameObject());
     Step();
     EXPECT_TRUE(eng::EnabledSet<eng::Canvas>::All().empty());
+    EXPECT_TRUE(eng::EnabledSet<eng::Graphic>::All().empty());
+    EXPECT_TRUE(renderer->gather().lists().canvases.empty());
 }
 
 }  // namespace
