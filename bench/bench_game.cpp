@@ -15,8 +15,8 @@
 //   speed      game seconds per wall second of the same play run with --no-draw (should reach 200)
 //
 // Another scene joins by a row in kPlays. WR_BENCH_FRAMES=1 prints every frame's multiple of the
-// reference to stderr with the scene it showed, the resident memory and the GPU textures at its
-// end, so a slow frame or the peak of memory can be found.
+// reference to stderr with the scene it showed, the resident memory at its end and its peak so far,
+// and the GPU textures at its end, so a slow frame or the peak of memory can be found.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -164,6 +164,7 @@ struct Frame {
     bool loading = false;
     std::string scene;  // the scene shown (the one loaded last)
     long rssKb = 0;     // resident memory at its end, with drawing
+    long peakKb = 0;    // the process's peak of resident memory so far, reached in it or before
     double textureMb = 0;
 };
 
@@ -210,6 +211,7 @@ PlayResult PlayOnce(const Play& play, const fs::path& script, const fs::path& da
         if (draw) {
             Frame& f = r.frames.back();
             f.rssKb = StatusKb("VmRSS");
+            f.peakKb = StatusKb("VmHWM");
             if (auto* gl = dynamic_cast<eng::GlRenderer*>(eng::Renderer::Backend()))
                 f.textureMb = static_cast<double>(gl->textures().textureBytes()) / (1 << 20);
             if (f.rssKb > r.peakKb) {
@@ -269,9 +271,10 @@ void BM_Game(benchmark::State& state, const Play& play) {
         if (worst) state.SetLabel("worst in " + (worst->scene.empty() ? std::string("the first scene") : worst->scene));
         if (std::getenv("WR_BENCH_FRAMES")) {
             for (size_t i = 0; i < drawn.frames.size(); ++i)
-                std::fprintf(stderr, "%s %zu %.2f %s %s rss=%.0fMB tex=%.0fMB\n", play.scene, i, drawn.frames[i].ms / reference,
-                             drawn.frames[i].scene.c_str(), drawn.frames[i].loading ? "load" : "play",
-                             static_cast<double>(drawn.frames[i].rssKb) / 1024, drawn.frames[i].textureMb);
+                std::fprintf(stderr, "%s %zu %.2f %s %s rss=%.0fMB peak=%.0fMB tex=%.0fMB\n", play.scene, i,
+                             drawn.frames[i].ms / reference, drawn.frames[i].scene.c_str(),
+                             drawn.frames[i].loading ? "load" : "play", static_cast<double>(drawn.frames[i].rssKb) / 1024,
+                             static_cast<double>(drawn.frames[i].peakKb) / 1024, drawn.frames[i].textureMb);
         }
     }
     fs::remove_all(dir);

@@ -12,7 +12,9 @@
 // progress picture decodes at its size with at least the cells painted before, every gallery picture
 // kept before is still there unchanged and every new one decodes, no file was judged damaged, the
 // killed run logged no error, and temporary files of earlier killed writers are gone from every
-// folder the run went on to use. A last whole run must end normally and leave no temporary file.
+// folder the run went on to use (but for one whose writer's id a running process has taken since:
+// the game keeps those, as it must while a writer may run). A last whole run must end normally and
+// leave no such temporary file.
 //
 //   washroom_killtest [--kills N] [--jobs J] [--cycles C] [--seed S] [--program PATH] [--keep DIR]
 //
@@ -137,6 +139,7 @@ struct Figures {
     int prefWrites = 0, progressWrites = 0, galleryWrites = 0;  // finished in killed runs
     int caughtWriting = 0;     // kills that left a temporary file of the killed run
     int staleRemoved = 0;      // such files removed by a later run
+    int keptForLiveId = 0;     // such files kept because a running process has the writer's id now
     int prefsChecked = 0, progressChecked = 0, galleryChecked = 0;
     int galleryAtEnd = 0;
     double runSeconds = 0;
@@ -152,6 +155,7 @@ struct Figures {
         galleryWrites += o.galleryWrites;
         caughtWriting += o.caughtWriting;
         staleRemoved += o.staleRemoved;
+        keptForLiveId += o.keptForLiveId;
         prefsChecked += o.prefsChecked;
         progressChecked += o.progressChecked;
         galleryChecked += o.galleryChecked;
@@ -238,15 +242,15 @@ public:
             int status = 0;
             ::waitpid(pid, &status, 0);
             ++m_figures.kills;
+            const RunTrace trace = RunTrace::Read(Trace());
             if (WIFEXITED(status)) {
                 if (WEXITSTATUS(status) != 0) {
                     Fail(when + ": the run ended by itself with status " + std::to_string(WEXITSTATUS(status)) +
-                         " (log: " + (m_dir / "log.txt").string() + ")" + LogTail());
+                         " (log: " + (m_dir / "log.txt").string() + ")" + WhatTheRunSaid(trace));
                     return;
                 }
                 ++m_figures.endedBeforeKill;
             }
-            const RunTrace trace = RunTrace::Read(Trace());
             if (trace.started) ++m_figures.started;
             m_figures.prefWrites += trace.prefWrites;
             m_figures.progressWrites += trace.progressWrites;
@@ -264,7 +268,9 @@ public:
         CheckFiles(0, RunTrace::Read(Trace()), "after the last whole run");
         for (const fs::path& folder : Folders())
             for (const std::string& name : Names(folder))
-                if (eng::IsTemporaryFileName(name)) Fail("after the last whole run: " + (folder / name).string() + " is left");
+                if (const auto writer = eng::TemporaryFileWriter(name);
+                    eng::IsTemporaryFileName(name) && !(writer && KeptForLiveId(*writer)))
+                    Fail("after the last whole run: " + (folder / name).string() + " is left");
         m_figures.galleryAtEnd = static_cast<int>(m_gallery.size());
     }
 
@@ -335,8 +341,23 @@ private:
 
     void Fail(const std::string& why) { m_failures.push_back("chain " + std::to_string(m_index) + ": " + why); }
 
-    // The last lines of the run's log, quoted in a failure: the run's folder goes with the test's
-    // temporary folder, so what the run said must be in the message itself.
+    // A temporary file of a writer that ended is kept all the same while a process runs under the
+    // writer's id (ids are reused), as the game cannot tell that process from the writer.
+    bool KeptForLiveId(long writer) {
+        if (!eng::TemporaryFileWriterRuns(writer)) return false;
+        ++m_figures.keptForLiveId;
+        return true;
+    }
+
+    // What the run said, quoted in a failure: the run's folder goes with the test's temporary
+    // folder, so it must be in the message itself. The errors it traced (a failed script step says
+    // which step and why), then the last lines of its log.
+    std::string WhatTheRunSaid(const RunTrace& trace) const {
+        std::string said;
+        for (const std::string& error : trace.errors) said += "\n    error: " + error;
+        return said + LogTail();
+    }
+
     std::string LogTail() const {
         std::ifstream in(m_dir / "log.txt");
         std::deque<std::string> lines;
@@ -390,7 +411,8 @@ private:
         m_lastSeconds = std::chrono::duration<double>(Clock::now() - start).count();
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             Fail(what + ": the run ended with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) +
-                 " (log: " + (m_dir / "log.txt").string() + ", trace: " + Trace().string() + ")" + LogTail());
+                 " (log: " + (m_dir / "log.txt").string() + ", trace: " + Trace().string() + ")" +
+                 WhatTheRunSaid(RunTrace::Read(Trace())));
             return false;
         }
         return true;
@@ -426,7 +448,7 @@ private:
                 const std::string path = (folder / name).string();
                 if (*writer == killed) {
                     caught = true;
-                } else if (used[f]) {
+                } else if (used[f] && !KeptForLiveId(*writer)) {
                     Fail(when + ": " + path + ", a temporary file of an ended writer, is still there");
                 }
                 left.insert(path);
@@ -590,7 +612,8 @@ int main(int argc, char** argv) {
     std::printf("  writes finished in killed runs             preferences %d, progress %d, gallery %d\n",
                 all.prefWrites, all.progressWrites, all.galleryWrites);
     std::printf("  kills that caught a write half-way         %d (its temporary file left)\n", all.caughtWriting);
-    std::printf("  such files removed by a later run          %d\n", all.staleRemoved);
+    std::printf("  such files removed by a later run          %d (kept %d times while a writer's id ran again)\n",
+                all.staleRemoved, all.keptForLiveId);
     std::printf("  files checked                              %d (preferences %d, progress %d, gallery pictures %d)\n",
                 all.prefsChecked + all.progressChecked + all.galleryChecked, all.prefsChecked, all.progressChecked,
                 all.galleryChecked);

@@ -70,12 +70,19 @@ size_t Utf8SequenceLength(std::string_view text, size_t i) {
 std::optional<std::filesystem::path> WriteTemporaryFile(const std::filesystem::path& folder, std::string_view finalName,
                                                         std::span<const uint8_t> bytes, std::string* error) {
     static std::atomic<unsigned> counter{0};
-    const std::filesystem::path temp = folder / ("." + std::string(finalName) + std::string(kTemporaryMark) +
-                                                 std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    std::FILE* file = std::fopen(temp.c_str(), "wbx");
-    if (!file) {
-        SetError(error, SystemError("cannot create", temp, errno));
-        return std::nullopt;
+    // This process never gives a name twice, but an earlier process that had the same id (ids are
+    // reused) may have been killed while it wrote and left one of them; such a name is passed over.
+    constexpr int kTakenNamesPassedOver = 100;
+    std::filesystem::path temp;
+    std::FILE* file = nullptr;
+    for (int tries = 0; !file; ++tries) {
+        temp = folder / ("." + std::string(finalName) + std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" +
+                         std::to_string(++counter));
+        file = std::fopen(temp.c_str(), "wbx");
+        if (!file && (errno != EEXIST || tries == kTakenNamesPassedOver)) {
+            SetError(error, SystemError("cannot create", temp, errno));
+            return std::nullopt;
+        }
     }
     bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     int code = ok ? 0 : errno;
@@ -188,6 +195,10 @@ std::optional<long> TemporaryFileWriter(std::string_view name) {
     return pid;
 }
 
+bool TemporaryFileWriterRuns(long pid) {
+    return static_cast<pid_t>(pid) == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+}
+
 int RemoveStaleTemporaryFiles(const std::filesystem::path& folder) {
     int removed = 0;
     std::error_code ec;
@@ -196,7 +207,7 @@ int RemoveStaleTemporaryFiles(const std::filesystem::path& folder) {
         const std::optional<long> pid = TemporaryFileWriter(it->path().filename().string());
         if (!pid) continue;
         // A writer that still runs (or that this user may not signal) keeps its file.
-        if (static_cast<pid_t>(*pid) == ::getpid() || ::kill(static_cast<pid_t>(*pid), 0) == 0 || errno != ESRCH) continue;
+        if (TemporaryFileWriterRuns(*pid)) continue;
         if (::unlink(it->path().c_str()) == 0) ++removed;
     }
     return removed;

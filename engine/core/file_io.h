@@ -40,6 +40,10 @@ bool IsTemporaryFileName(std::string_view name);
 // The process id of the writer of a temporary file, read from its name; nullopt for other names.
 std::optional<long> TemporaryFileWriter(std::string_view name);
 
+// True while a process with that id runs (or this user may not signal it): a temporary file of
+// such a writer is kept. Ids are reused, so this may be a later process than the writer.
+bool TemporaryFileWriterRuns(long pid);
+
 // Removes the temporary files in `folder` whose writer is no longer running (a program killed
 // while it wrote), and returns how many went. Files of live writers, this one included, stay.
 int RemoveStaleTemporaryFiles(const std::filesystem::path& folder);

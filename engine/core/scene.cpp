@@ -94,6 +94,10 @@ struct Pending {
     std::unique_ptr<Scene> ready;
     std::string via;
     bool immediate = false;
+    bool covered = false;  // the active scene is hidden while it builds
+    // A covered build begins a frame later, once a frame has been drawn without the hidden scene
+    // and what only it showed has left the GPU, so the new pictures are not decoded beside it.
+    bool waitsAFrame = false;
 };
 struct ManagerState {
     std::shared_ptr<SceneSource> source;
@@ -115,6 +119,17 @@ Scene& Kept() {
 }
 void TraceScene(const std::string& name, const char* event, const std::string& via) {
     Trace::Write("scene", {{"name", name}, {"event", event}, {"via", via}});
+}
+// Begins a background build; false (the operation failed, with a log line) when it cannot.
+bool BeginBuild(Pending& p) {
+    std::string err = "there is no scene source";
+    if (M().source) p.build = M().source->Begin(p.op->sceneName, err);
+    if (!p.build) {
+        LogError("Scene '" + p.op->sceneName + "' couldn't be loaded: " + err);
+        p.op->failed = true;
+        p.op->isDone = true;
+    }
+    return p.build != nullptr;
 }
 }  // namespace
 
@@ -153,7 +168,8 @@ bool SceneManager::LoadScene(const std::string& name, const std::string& via) {
     return true;
 }
 
-std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name, const std::string& via) {
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name, const std::string& via,
+                                                             bool covered) {
     auto& m = M();
     auto op = std::make_shared<AsyncOperation>();
     op->sceneName = name;
@@ -164,27 +180,30 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
         return op;
     }
     TraceScene(name, "load_start", via);
-    std::string err;
-    auto build = m.source->Begin(name, err);
-    if (!build) {
-        LogError("Scene '" + name + "' couldn't be loaded: " + err);
-        op->failed = true;
-        op->isDone = true;
-        return op;
-    }
     Pending p;
     p.op = op;
-    p.build = std::move(build);
     p.via = via;
+    if (covered) {
+        p.covered = p.waitsAFrame = true;
+        if (m.active) m.active->hidden = true;
+    } else if (!BeginBuild(p)) {
+        return op;
+    }
     m.pending.push_back(std::move(p));
     return op;
 }
+
 
 void SceneManager::StepBackgroundLoads() {
     // By index: a build step may ask for another load.
     auto& pending = M().pending;
     for (size_t i = 0; i < pending.size(); ++i) {
         Pending& p = pending[i];
+        if (p.waitsAFrame) {
+            p.waitsAFrame = false;
+            continue;
+        }
+        if (!p.build && !p.ready && !p.op->failed && !BeginBuild(p)) continue;
         if (!p.build || p.ready) continue;
         if (!p.build->Done()) {
             float f = p.build->Step();
@@ -219,7 +238,15 @@ void SceneManager::SetActiveSceneNow(std::unique_ptr<Scene> scene) {
 
 void SceneManager::RunSwitchPhase() {
     auto& m = M();
-    std::erase_if(m.pending, [](const Pending& p) { return p.op->failed; });
+    // A scene hidden for a load that failed is shown again, unless another covered load is under way.
+    bool coveredFailed = false;
+    std::erase_if(m.pending, [&coveredFailed](const Pending& p) {
+        coveredFailed |= p.covered && p.op->failed;
+        return p.op->failed;
+    });
+    if (coveredFailed && m.active &&
+        std::none_of(m.pending.begin(), m.pending.end(), [](const Pending& p) { return p.covered; }))
+        m.active->hidden = false;
     // The latest finished load wins; earlier finished ones are superseded and their scenes go
     // without ever running. Loads asked for during the switch (by the new scene's OnEnable, say)
     // are left for a later frame.

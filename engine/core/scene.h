@@ -23,6 +23,9 @@ public:
     // What its load made ready for its components to take when they start (pictures they load by
     // name); held while the scene lives, so nothing made ready leaves the cache before it is used.
     std::vector<std::shared_ptr<Asset>> preparedAssets;
+    // Not drawn: the screen covers it while the scene that replaces it loads (LoadSceneAsync with
+    // `covered`), so what only it shows may leave the GPU before the new scene's pictures go up.
+    bool hidden = false;
 
     const std::vector<std::unique_ptr<GameObject>>& roots() const { return m_roots; }
     GameObject* AddRoot(std::unique_ptr<GameObject> go, int index = -1);
@@ -82,8 +85,12 @@ public:
     // At once: builds now and switches at the end of this frame. False (with a log line, the
     // current scene staying) when the scene does not exist or its file is malformed.
     static bool LoadScene(const std::string& name, const std::string& via = "direct");
-    // In the background; never nullptr (a failed start reports failed and isDone).
-    static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name, const std::string& via = "changer");
+    // In the background; never nullptr (a failed start reports failed and isDone). `covered`: the
+    // caller covers the whole screen until the switch, so the active scene is hidden from then on
+    // (shown again should the load fail), and the build begins in the next frame, once the hidden
+    // scene's textures are gone.
+    static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name, const std::string& via = "changer",
+                                                          bool covered = false);
     // Makes a scene active at once, replacing the current one (tests and the start of a run).
     static void SetActiveSceneNow(std::unique_ptr<Scene> scene);
     static void KeepAcrossLoads(GameObject* go);

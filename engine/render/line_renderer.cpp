@@ -20,21 +20,37 @@ int LineRenderer::segmentCount() const {
 }
 
 std::vector<Vec3> LineRenderer::WorldPositions() const {
-    if (useWorldSpace) return positions;
     std::vector<Vec3> out;
-    out.reserve(positions.size());
-    const Mat4& m = transform().localToWorld();
-    for (const Vec3& p : positions) out.push_back(m.MultiplyPoint3x4(p));
+    WorldPositions(out);
     return out;
 }
 
+void LineRenderer::WorldPositions(std::vector<Vec3>& out) const {
+    if (useWorldSpace) {
+        out.assign(positions.begin(), positions.end());
+        return;
+    }
+    out.clear();
+    out.reserve(positions.size());
+    const Mat4& m = transform().localToWorld();
+    for (const Vec3& p : positions) out.push_back(m.MultiplyPoint3x4(p));
+}
+
 std::vector<LineSegment> LineMesh::WorldSegments() const {
-    if (useWorldSpace) return segments;
     std::vector<LineSegment> out;
+    WorldSegments(out);
+    return out;
+}
+
+void LineMesh::WorldSegments(std::vector<LineSegment>& out) const {
+    if (useWorldSpace) {
+        out.assign(segments.begin(), segments.end());
+        return;
+    }
+    out.clear();
     out.reserve(segments.size());
     const Mat4& m = transform().localToWorld();
     for (const LineSegment& s : segments) out.push_back({m.MultiplyPoint3x4(s.from), m.MultiplyPoint3x4(s.to)});
-    return out;
 }
 
 namespace {

@@ -22,6 +22,8 @@ public:
     // Segments drawn: one between each pair of neighbours, and the closing one of a loop.
     int segmentCount() const;
     std::vector<Vec3> WorldPositions() const;
+    // The same into `out`, whose storage is reused (a renderer fills one list each frame).
+    void WorldPositions(std::vector<Vec3>& out) const;
 
     // Joins the renderer's set of its kind while enabled (EnabledSet).
     void OnEnable() final;
@@ -46,6 +48,7 @@ public:
     void Clear() { segments.clear(); }
     int segmentCount() const { return static_cast<int>(segments.size()); }
     std::vector<LineSegment> WorldSegments() const;
+    void WorldSegments(std::vector<LineSegment>& out) const;
 
     // Joins the renderer's set of its kind while enabled (EnabledSet).
     void OnEnable() final;

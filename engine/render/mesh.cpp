@@ -22,6 +22,7 @@ bool Mesh::AddBlendShape(std::string shapeName, std::vector<Vec3> deltas) {
         return false;
     }
     blendShapes.push_back({std::move(shapeName), std::move(deltas)});
+    MarkChanged();
     return true;
 }
 
@@ -32,17 +33,39 @@ Bounds Mesh::bounds() const {
 }
 
 void Mesh::RecalculateNormals() {
-    normals.assign(vertices.size(), Vec3{});
+    ComputeNormals(vertices, triangles, normals);
+    MarkChanged();
+}
+
+void Mesh::ComputeNormals(const std::vector<Vec3>& positions, const std::vector<uint32_t>& triangles,
+                          std::vector<Vec3>& out) {
+    out.assign(positions.size(), Vec3{});
     for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
         const uint32_t a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
-        if (a >= vertices.size() || b >= vertices.size() || c >= vertices.size()) continue;
+        if (a >= positions.size() || b >= positions.size() || c >= positions.size()) continue;
         // Not normalized: larger faces weigh more.
-        const Vec3 n = Cross(vertices[b] - vertices[a], vertices[c] - vertices[a]);
-        normals[a] += n;
-        normals[b] += n;
-        normals[c] += n;
+        const Vec3 n = Cross(positions[b] - positions[a], positions[c] - positions[a]);
+        out[a] += n;
+        out[b] += n;
+        out[c] += n;
     }
-    for (Vec3& n : normals) n = Normalize(n);
+    for (Vec3& n : out) n = Normalize(n);
+}
+
+Mesh::Stamp Mesh::stamp() const {
+    Stamp s;
+    s.revision = m_revision;
+    auto note = [&s](int i, const auto& list) {
+        s.data[i] = list.data();
+        s.sizes[i] = list.size();
+    };
+    note(0, vertices);
+    note(1, normals);
+    note(2, uvs);
+    note(3, colors);
+    note(4, triangles);
+    note(5, blendShapes);
+    return s;
 }
 
 std::string Mesh::Problem() const {

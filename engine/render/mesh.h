@@ -47,6 +47,22 @@ public:
     Bounds bounds() const;
     // Normals averaged from the faces around each vertex.
     void RecalculateNormals();
+    // The same for any positions over these triangles, into `out` (its storage is reused).
+    static void ComputeNormals(const std::vector<Vec3>& positions, const std::vector<uint32_t>& triangles,
+                               std::vector<Vec3>& out);
+
+    // What tells a copy of the mesh (the one a renderer keeps on the GPU) that it is out of date,
+    // so the copy is checked in constant time instead of by reading every list each frame. It
+    // changes whenever a list is made anew or changes its length, and with MarkChanged: code that
+    // changes values in place within lists of the same length calls MarkChanged afterwards.
+    struct Stamp {
+        uint64_t revision = 0;
+        const void* data[6] = {};
+        size_t sizes[6] = {};
+        bool operator==(const Stamp&) const = default;
+    };
+    Stamp stamp() const;
+    void MarkChanged() { ++m_revision; }
     // Empty when the mesh is sound; otherwise what is wrong (an index out of range, a list of the
     // wrong length), so loaders and renderers can refuse it with a clear line.
     std::string Problem() const;
@@ -71,6 +87,9 @@ public:
     // returns nullptr.
     static std::shared_ptr<Mesh> FromJson(const Json& j, const std::string& what);
     static std::shared_ptr<Mesh> FromFile(const std::string& path);
+
+private:
+    uint64_t m_revision = 0;
 };
 
 }  // namespace eng

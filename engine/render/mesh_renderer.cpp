@@ -56,9 +56,18 @@ void SkinnedMeshRenderer::SetBlendShapeWeight(int index, float weight) {
 }
 
 std::vector<Vec3> SkinnedMeshRenderer::DeformedVertices() const {
+    std::vector<Vec3> out;
+    DeformVertices(out);
+    return out;
+}
+
+void SkinnedMeshRenderer::DeformVertices(std::vector<Vec3>& out) const {
     const auto& m = sharedMesh();
-    if (!m) return {};
-    std::vector<Vec3> out = m->vertices;
+    if (!m) {
+        out.clear();
+        return;
+    }
+    out.assign(m->vertices.begin(), m->vertices.end());
     const size_t shapes = std::min(m->blendShapes.size(), blendShapeWeights.size());
     for (size_t s = 0; s < shapes; ++s) {
         const float w = blendShapeWeights[s];
@@ -69,7 +78,6 @@ std::vector<Vec3> SkinnedMeshRenderer::DeformedVertices() const {
         const size_t n = std::min(out.size(), deltas.size());
         for (size_t i = 0; i < n; ++i) out[i] += deltas[i] * f;
     }
-    return out;
 }
 
 namespace {

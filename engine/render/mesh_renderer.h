@@ -54,6 +54,8 @@ public:
     void SetBlendShapeWeight(int index, float weight);
     // The mesh's vertex positions with every weighted blend shape applied.
     std::vector<Vec3> DeformedVertices() const;
+    // The same into `out`, whose storage is reused (a renderer deforms into one list each frame).
+    void DeformVertices(std::vector<Vec3>& out) const;
 
 private:
     bool m_reportedBadWeight = false;

@@ -107,7 +107,8 @@ eng::Routine SceneChangeController::LoadAsynchronously(std::string LevelName) {
         co_await eng::EndOfFrame();
     }
 
-    operation = eng::SceneManager::LoadSceneAsync(LevelName, "changer");
+    // The cover hides the whole screen until the new scene is in.
+    operation = eng::SceneManager::LoadSceneAsync(LevelName, "changer", true);
     // The bar grows by the progress (which stops at 0.9 while the scene builds) every frame, so it
     // is full a few frames into the load.
     for (auto op = operation; !op->isDone;) {

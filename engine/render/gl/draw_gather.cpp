@@ -69,7 +69,9 @@ const DrawGather::Place& DrawGather::PlaceOf(const GameObject* go) {
         for (uint32_t i = 0; i < up.size; ++i) m_paths.push_back(m_paths[up.first + i]);
     } else {
         const Scene* s = go->scene();
-        const int rank = !s ? -1 : s == SceneManager::activeScene() ? 0 : s == &SceneManager::keptScene() ? 1 : -1;
+        // A hidden active scene (covered while the next one loads) draws nothing.
+        const Scene* active = SceneManager::activeScene();
+        const int rank = !s ? -1 : s == active ? (active->hidden ? -1 : 0) : s == &SceneManager::keptScene() ? 1 : -1;
         p.running = rank >= 0;
         p.first = static_cast<uint32_t>(m_paths.size());
         m_paths.push_back(rank);
@@ -149,7 +151,10 @@ void DrawGather::BuildCanvases() {
 
 bool DrawGather::Update() {
     const uint64_t version = World::TreeVersion();
-    if (m_built && version == m_version) return false;
+    const Scene* active = SceneManager::activeScene();
+    const bool activeHidden = active && active->hidden;
+    if (m_built && version == m_version && activeHidden == m_activeHidden) return false;
+    m_activeHidden = activeHidden;
     m_places.clear();
     m_siblingIndex.clear();
     m_paths.clear();

@@ -1,6 +1,7 @@
 #pragma once
 // What the running scenes draw, in the order a walk of their trees meets it (the active scene's
-// objects, then the kept ones; each tree depth first; an object's components in their order).
+// objects, unless it is hidden, then the kept ones; each tree depth first; an object's components
+// in their order).
 //
 // Renderers join per-kind sets as they enable and leave them as they disable (EnabledSet), and
 // every change to the tree's order moves World::TreeVersion, so the lists here are built again
@@ -82,6 +83,7 @@ private:
 
     Lists m_lists;
     uint64_t m_version = 0;
+    bool m_activeHidden = false;  // the active scene was hidden when the lists were built
     bool m_built = false;
     int m_builds = 0;
     std::unordered_map<const GameObject*, Place> m_places;

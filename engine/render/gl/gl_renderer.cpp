@@ -105,28 +105,6 @@ std::shared_ptr<Picture> MakeDot() {
     return dot;
 }
 
-uint64_t Fnv(uint64_t h, const void* data, size_t bytes) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
-    return h;
-}
-
-template <class T>
-uint64_t Fnv(uint64_t h, const std::vector<T>& v) {
-    const uint64_t n = v.size();
-    h = Fnv(h, &n, sizeof n);
-    return Fnv(h, v.data(), v.size() * sizeof(T));
-}
-
-uint64_t HashMesh(const Mesh& m) {
-    uint64_t h = 14695981039346656037ull;
-    h = Fnv(h, m.vertices);
-    h = Fnv(h, m.normals);
-    h = Fnv(h, m.uvs);
-    h = Fnv(h, m.colors);
-    return Fnv(h, m.triangles);
-}
-
 float Determinant3(const Mat4& m) {
     return m.m[0][0] * (m.m[1][1] * m.m[2][2] - m.m[2][1] * m.m[1][2]) -
            m.m[1][0] * (m.m[0][1] * m.m[2][2] - m.m[2][1] * m.m[0][2]) +
@@ -329,6 +307,10 @@ void GlRenderer::DrawFrame() {
     m_stats = {};
     m_frameCovered = false;
     const int uploadsBefore = m_textures->pictureUploadCount();
+    // From the first frame that leaves the hidden scene out, what only it showed can go.
+    const Scene* active = SceneManager::activeScene();
+    if (!active || !active->hidden) m_hiddenSince.reset();
+    else if (!m_hiddenSince) m_hiddenSince = m_textures->frame();
     Gather();
     SortCanvases();
     for (size_t i = 0; i < m_cameras.size(); ++i) BuildCamera(*m_cameras[i], m_canvasesPerCamera[i]);
@@ -541,19 +523,15 @@ void GlRenderer::UploadMesh(GpuMesh& gpu, const Mesh& mesh, const std::vector<Ve
     }
     const std::vector<Vec3>& pos = positions ? *positions : mesh.vertices;
     // Meshes without normals get them from their faces.
-    std::vector<Vec3> computed;
     const std::vector<Vec3>* normals = &mesh.normals;
     if (mesh.normals.size() != mesh.vertices.size()) {
-        Mesh copy;
-        copy.vertices = mesh.vertices;
-        copy.triangles = mesh.triangles;
-        copy.RecalculateNormals();
-        computed = std::move(copy.normals);
-        normals = &computed;
+        Mesh::ComputeNormals(mesh.vertices, mesh.triangles, m_computedNormals);
+        normals = &m_computedNormals;
     }
     const bool hasUv = mesh.uvs.size() == mesh.vertices.size();
     const bool hasColor = mesh.colors.size() == mesh.vertices.size();
-    std::vector<float> data;
+    std::vector<float>& data = m_meshUpload;
+    data.clear();
     data.reserve(pos.size() * 11);
     for (size_t i = 0; i < pos.size(); ++i) {
         const Vec3 n = i < normals->size() ? (*normals)[i] : Vec3{0, 0, -1};
@@ -573,17 +551,16 @@ void GlRenderer::UploadMesh(GpuMesh& gpu, const Mesh& mesh, const std::vector<Ve
 GlRenderer::GpuMesh* GlRenderer::SharedMesh(const std::shared_ptr<Mesh>& mesh) {
     GpuMesh& gpu = m_meshes[mesh.get()];
     gpu.usedFrame = m_frame;
-    if (gpu.mesh.lock() != mesh) {
-        gpu.mesh = mesh;
-        gpu.hash = 0;
-        gpu.hashedFrame = -1;
-    }
-    if (gpu.hashedFrame == m_frame) return gpu.valid ? &gpu : nullptr;
-    gpu.hashedFrame = m_frame;
-    // Mesh data can be edited in place, so a hash of it tells when to upload again.
-    const uint64_t h = HashMesh(*mesh);
-    if (h == gpu.hash && gpu.vao) return gpu.valid ? &gpu : nullptr;
-    gpu.hash = h;
+    // Another mesh at the address of one that is gone is checked as new.
+    const bool another = gpu.mesh.lock() != mesh;
+    if (another) gpu.mesh = mesh;
+    if (!another && gpu.checkedFrame == m_frame) return gpu.valid ? &gpu : nullptr;
+    gpu.checkedFrame = m_frame;
+    // The stamp tells in constant time whether the mesh changed since its upload; reading all of
+    // its lists each frame (as a hash of them did) cost a 3D stage milliseconds a frame.
+    const Mesh::Stamp stamp = mesh->stamp();
+    if (!another && stamp == gpu.stamp && gpu.vao) return gpu.valid ? &gpu : nullptr;
+    gpu.stamp = stamp;
     const std::string problem = mesh->Problem();
     gpu.valid = problem.empty() && !mesh->triangles.empty();
     if (!problem.empty()) {
@@ -591,28 +568,30 @@ GlRenderer::GpuMesh* GlRenderer::SharedMesh(const std::shared_ptr<Mesh>& mesh) {
             LogError("Mesh " + (mesh->name.empty() ? mesh->assetPath : mesh->name) + " is not drawn: " + problem);
         return nullptr;
     }
-    if (gpu.valid) UploadMesh(gpu, *mesh, nullptr, true);
-    return gpu.valid ? &gpu : nullptr;
+    if (!gpu.valid) return nullptr;
+    gpu.bounds = mesh->bounds();
+    UploadMesh(gpu, *mesh, nullptr, true);
+    return &gpu;
 }
 
 GlRenderer::GpuMesh* GlRenderer::DeformedMesh(const SkinnedMeshRenderer& renderer, const std::shared_ptr<Mesh>& mesh) {
     GpuMesh* shared = SharedMesh(mesh);
     if (!shared) return nullptr;
     const size_t shapes = std::min(mesh->blendShapes.size(), renderer.blendShapeWeights.size());
-    bool anyWeight = false;
-    for (size_t i = 0; i < shapes; ++i) anyWeight |= renderer.blendShapeWeights[i] != 0;
-    if (!anyWeight) return shared;
+    const auto first = renderer.blendShapeWeights.begin();
+    const auto last = first + static_cast<std::ptrdiff_t>(shapes);
+    if (std::all_of(first, last, [](float w) { return w == 0; })) return shared;
     GpuMesh& gpu = m_deformed[&renderer];
     gpu.usedFrame = m_frame;
-    std::vector<float> weights(renderer.blendShapeWeights.begin(),
-                               renderer.blendShapeWeights.begin() + static_cast<std::ptrdiff_t>(shapes));
-    const bool meshChanged = !gpu.vao || gpu.hash != shared->hash || gpu.mesh.lock() != mesh;
-    if (!meshChanged && gpu.weights == weights) return &gpu;
-    gpu.hash = shared->hash;
+    const bool meshChanged = !gpu.vao || gpu.stamp != shared->stamp || gpu.mesh.lock() != mesh;
+    if (!meshChanged && std::equal(first, last, gpu.weights.begin(), gpu.weights.end())) return &gpu;
+    gpu.stamp = shared->stamp;
+    gpu.bounds = shared->bounds;
     gpu.mesh = mesh;
-    gpu.weights = std::move(weights);
-    const std::vector<Vec3> deformed = renderer.DeformedVertices();
-    UploadMesh(gpu, *mesh, &deformed, meshChanged);
+    // Weights that change every frame (a blink, a grip) reuse these lists' storage.
+    gpu.weights.assign(first, last);
+    renderer.DeformVertices(m_deformedVertices);
+    UploadMesh(gpu, *mesh, &m_deformedVertices, meshChanged);
     gpu.valid = true;
     return &gpu;
 }
@@ -624,8 +603,11 @@ void GlRenderer::AddMeshes(int pass) {
     for (MeshRenderer* mr : m_gather.lists().meshes) {
         const std::shared_ptr<Mesh>& mesh = mr->sharedMesh();
         if (!mesh) continue;
+        const GpuMesh* shared = SharedMesh(mesh);
+        if (!shared) continue;
         const Mat4& model = mr->transform().localToWorld();
-        const Bounds bounds = mesh->bounds().Transformed(model);
+        // A skinned mesh is culled by its rest shape's box, as it always was.
+        const Bounds bounds = shared->bounds.Transformed(model);
         if (Outside(pass, bounds)) {
             ++m_stats.culled;
             continue;
@@ -633,7 +615,7 @@ void GlRenderer::AddMeshes(int pass) {
         const Color color = mr->materialColor;
         if (color.a <= 0) continue;
         auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(mr);
-        const GpuMesh* gpu = skinned ? DeformedMesh(*skinned, mesh) : SharedMesh(mesh);
+        const GpuMesh* gpu = skinned ? DeformedMesh(*skinned, mesh) : shared;
         if (!gpu) continue;
         MeshDraw d;
         d.gpu = gpu;
@@ -794,7 +776,8 @@ void GlRenderer::AddLines(int pass) {
     };
     for (LineRenderer* lr : m_gather.lists().lines) {
         if (lr->positionCount() < 2 || lr->color.a <= 0) continue;
-        const std::vector<Vec3> points = lr->WorldPositions();
+        std::vector<Vec3>& points = m_linePoints;
+        lr->WorldPositions(points);
         Bounds b;
         for (const Vec3& q : points) b.Encapsulate(q);
         const float w = std::max(lr->width, 0.0f);
@@ -808,7 +791,8 @@ void GlRenderer::AddLines(int pass) {
     }
     for (LineMesh* lm : m_gather.lists().lineMeshes) {
         if (lm->segments.empty() || lm->color.a <= 0) continue;
-        const std::vector<LineSegment> segments = lm->WorldSegments();
+        std::vector<LineSegment>& segments = m_lineSegments;
+        lm->WorldSegments(segments);
         Bounds b;
         for (const LineSegment& s : segments) {
             b.Encapsulate(s.from);
@@ -1105,6 +1089,9 @@ void GlRenderer::EndFrame() {
     gl::BindFramebuffer(GL_FRAMEBUFFER, m_target);
     gl::CheckErrors("showing a frame");
 
+    // The textures of a scene hidden for a load leave before the new scene's go up (those both
+    // scenes show are uploaded again with the new one's).
+    if (m_hiddenSince) m_textures->ReleaseUnusedSince(*m_hiddenSince);
     m_textures->EndFrame();
     // Meshes not drawn for a while are dropped with their buffers.
     auto sweep = [this](auto& map) {

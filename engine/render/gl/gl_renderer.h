@@ -37,6 +37,8 @@
 #include "engine/render/gl/gl_program.h"
 #include "engine/render/gl/gl_textures.h"
 #include "engine/render/gl/image_geometry.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
 
 namespace eng {
@@ -49,7 +51,6 @@ class GlWindow;
 class Image;
 class LineMesh;
 class LineRenderer;
-class Mesh;
 class MeshRenderer;
 class ParticleSystem;
 class RawImage;
@@ -107,9 +108,10 @@ private:
         GLuint vao = 0, vbo = 0, ibo = 0;
         int indexCount = 0;
         bool valid = false;
-        uint64_t hash = 0;
-        int hashedFrame = -1;
+        Mesh::Stamp stamp;  // of the mesh as it was uploaded
+        int checkedFrame = -1;
         int usedFrame = 0;
+        Bounds bounds;  // the mesh's own, as it was uploaded
         std::weak_ptr<Mesh> mesh;
         std::vector<float> weights;  // the blend shape weights a deformed copy was made with
     };
@@ -215,6 +217,8 @@ private:
     bool m_frameCleared = false;  // the whole frame has been cleared since BeginFrame
     bool m_frameCovered = false;  // this frame's commands start under an opaque quad over all of it
     int m_frame = 0;
+    // The texture cache's frame in which the active scene was first left out as hidden.
+    std::optional<uint64_t> m_hiddenSince;
     std::shared_ptr<Picture> m_dot;  // particles without a sprite
 
     // One fence per shown frame, oldest first. A software driver queues frames to its own
@@ -253,6 +257,12 @@ private:
     std::vector<FillPiece> m_pieces;
     std::unordered_map<const Mesh*, GpuMesh> m_meshes;
     std::unordered_map<const SkinnedMeshRenderer*, GpuMesh> m_deformed;
+    // Lists that mesh uploads and lines fill and the next one reuses.
+    std::vector<Vec3> m_deformedVertices;
+    std::vector<Vec3> m_computedNormals;
+    std::vector<float> m_meshUpload;
+    std::vector<Vec3> m_linePoints;
+    std::vector<LineSegment> m_lineSegments;
     std::unordered_set<const Mesh*> m_reportedMeshes;
     DrawStats m_stats;
 };

@@ -63,7 +63,7 @@ void TextureCache::MakePage(Page& p) {
 
 void TextureCache::ResetPage(Page& page) {
     page.shelves.clear();
-    page.shelves.push_back({0, kWhiteBlock, kWhiteBlock});
+    page.shelves.push_back({0, kWhiteBlock, {{0, kWhiteBlock}}});
     page.top = kWhiteBlock;
     page.live = 0;
 }
@@ -76,22 +76,94 @@ TextureRegion TextureCache::White(GLuint preferred) {
     return {texture, c, c, 0, 0, true};
 }
 
-bool TextureCache::PlaceOnPage(Page& page, int w, int h, int& x, int& y) {
-    // The shelf that wastes the least height; a new shelf on top when none fits.
-    Shelf* best = nullptr;
-    for (Shelf& s : page.shelves)
-        if (s.height >= h && s.used + w <= kPageSize && (!best || s.height < best->height)) best = &s;
-    if (best && best->height > h + h / 2 + 8 && page.top + h <= kPageSize) best = nullptr;
-    if (!best) {
-        if (page.top + h > kPageSize || w > kPageSize) return false;
-        best = &page.shelves.emplace_back(Shelf{page.top, h, 0});
-        page.top += h;
+namespace {
+
+// The left end of the first gap of at least `w` in a shelf's spans, or -1.
+template <class Spans>
+int FindGap(const Spans& spans, int w, int rowWidth) {
+    int x = 0;
+    for (const auto& s : spans) {
+        if (s.x - x >= w) return x;
+        x = s.x + s.width;
     }
-    x = best->used;
+    return rowWidth - x >= w ? x : -1;
+}
+
+}  // namespace
+
+bool TextureCache::PlaceOnPage(Page& page, int w, int h, int& x, int& y) {
+    if (w > kPageSize || h > kPageSize) return false;
+    // A shelf that wastes little height is best; failing that free height (an empty shelf cut to
+    // size, or a new shelf on top); failing that any shelf the entry fits in.
+    const auto wastesLittle = [h](const Shelf& s) { return s.height <= h + h / 2 + 8; };
+    Shelf* best = nullptr;
+    int bestX = -1;
+    for (Shelf& s : page.shelves) {
+        if (s.Empty() || s.height < h || !wastesLittle(s) || (best && s.height >= best->height)) continue;
+        const int gap = FindGap(s.spans, w, kPageSize);
+        if (gap >= 0) {
+            best = &s;
+            bestX = gap;
+        }
+    }
+    if (!best) {
+        size_t freeShelf = page.shelves.size();
+        for (size_t i = 0; i < page.shelves.size(); ++i) {
+            const Shelf& s = page.shelves[i];
+            if (s.Empty() && s.height >= h && (freeShelf == page.shelves.size() || s.height < page.shelves[freeShelf].height))
+                freeShelf = i;
+        }
+        if (freeShelf < page.shelves.size()) {
+            Shelf& s = page.shelves[freeShelf];
+            if (s.height > h) page.shelves.insert(page.shelves.begin() + static_cast<long>(freeShelf) + 1, Shelf{s.y + h, s.height - h, {}});
+            best = &page.shelves[freeShelf];
+            best->height = h;
+            bestX = 0;
+        } else if (page.top + h <= kPageSize) {
+            best = &page.shelves.emplace_back(Shelf{page.top, h, {}});
+            page.top += h;
+            bestX = 0;
+        }
+    }
+    if (!best) {
+        for (Shelf& s : page.shelves) {
+            if (s.Empty() || s.height < h || (best && s.height >= best->height)) continue;
+            const int gap = FindGap(s.spans, w, kPageSize);
+            if (gap >= 0) {
+                best = &s;
+                bestX = gap;
+            }
+        }
+        if (!best) return false;
+    }
+    auto at = std::lower_bound(best->spans.begin(), best->spans.end(), bestX,
+                               [](const Span& s, int v) { return s.x < v; });
+    best->spans.insert(at, Span{bestX, w});
+    x = bestX;
     y = best->y;
-    best->used += w;
     ++page.live;
     return true;
+}
+
+void TextureCache::FreeOnPage(Page& page, int x, int y) {
+    auto shelf = std::find_if(page.shelves.begin(), page.shelves.end(), [y](const Shelf& s) { return s.y == y; });
+    if (shelf == page.shelves.end()) return;
+    std::erase_if(shelf->spans, [x](const Span& s) { return s.x == x; });
+    if (!shelf->Empty()) return;
+    // Free height joins the free height next to it; free height at the top is given back.
+    auto next = shelf + 1;
+    if (next != page.shelves.end() && next->Empty()) {
+        shelf->height += next->height;
+        page.shelves.erase(next);
+    }
+    if (shelf != page.shelves.begin() && (shelf - 1)->Empty()) {
+        (shelf - 1)->height += shelf->height;
+        shelf = page.shelves.erase(shelf) - 1;
+    }
+    if (shelf + 1 == page.shelves.end()) {
+        page.top = shelf->y;
+        page.shelves.erase(shelf);
+    }
 }
 
 bool TextureCache::Place(int w, int h, int& page, int& x, int& y) {
@@ -147,6 +219,7 @@ void TextureCache::Release(Entry& e) {
     if (e.page >= 0) {
         Page& p = m_pages[static_cast<size_t>(e.page)];
         if (--p.live == 0) ResetPage(p);
+        else FreeOnPage(p, e.x, e.y);
     } else if (e.texture) {
         gl::DeleteTextures(1, &e.texture);
     }
@@ -215,9 +288,14 @@ TextureRegion TextureCache::Add(std::unordered_map<const Picture*, Entry>& entri
         return White();
     }
     picture.TakeDirtyRegion();
+    // A picture that gave its pixels up (its texture was released while it lived) reads them
+    // again for this upload alone, so they leave again after it.
+    const bool readForUpload = picture.PixelsReleased();
     Allocate(e, picture, ownTexture);
+    if (readForUpload) picture.releaseAfterUpload = true;
     // Pictures that can be read again from their files give their pixels up once on the GPU.
     picture.ReleasePixels();
+    e.usedFrame = m_frame;
     return entries.insert_or_assign(&picture, std::move(e)).first->second.region;
 }
 
@@ -240,6 +318,7 @@ TextureRegion TextureCache::GetPicture(const std::shared_ptr<Picture>& picture, 
             entries.erase(it);
         } else {
             if (e.version != picture->Version()) Refresh(e, *picture);
+            e.usedFrame = m_frame;
             return e.region;
         }
     }
@@ -291,14 +370,33 @@ void TextureCache::EndFrame() {
                 ++it;
             }
         }
-    // Pages nothing uses any more go (the first one, which untextured quads use, stays), so the
-    // pictures of a scene left behind give their GPU memory back.
-    if (released)
-        for (size_t i = 1; i < m_pages.size(); ++i)
-            if (m_pages[i].texture && m_pages[i].live == 0) {
-                gl::DeleteTextures(1, &m_pages[i].texture);
-                m_pages[i].texture = 0;
+    // Pages nothing uses any more go, so the pictures of a scene left behind give their GPU
+    // memory back.
+    if (released) DeleteEmptyPages();
+    ++m_frame;
+}
+
+void TextureCache::DeleteEmptyPages() {
+    for (size_t i = 1; i < m_pages.size(); ++i)
+        if (m_pages[i].texture && m_pages[i].live == 0) {
+            gl::DeleteTextures(1, &m_pages[i].texture);
+            m_pages[i].texture = 0;
+        }
+}
+
+void TextureCache::ReleaseUnusedSince(uint64_t since) {
+    bool released = false;
+    for (auto* entries : {&m_atlas, &m_own})
+        for (auto it = entries->begin(); it != entries->end();) {
+            if (!it->second.lasting && it->second.usedFrame < since) {
+                Release(it->second);
+                it = entries->erase(it);
+                released = true;
+            } else {
+                ++it;
             }
+        }
+    if (released) DeleteEmptyPages();
 }
 
 }  // namespace eng

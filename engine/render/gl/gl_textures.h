@@ -51,6 +51,12 @@ public:
     GLuint WhiteTexture() const { return m_whiteTexture; }
     // Drops what belongs to pictures that no longer exist; call once a frame.
     void EndFrame();
+    // Frames ended so far. What is drawn or uploaded in a frame is marked with its number.
+    uint64_t frame() const { return m_frame; }
+    // Releases the textures of pictures neither drawn nor uploaded since frame `since` (those of a
+    // scene that is hidden). Such a picture drawn again later is uploaded again, read from its file
+    // first if it gave its pixels up. Glyph pages stay.
+    void ReleaseUnusedSince(uint64_t since);
 
     // Atlas pages with a texture now.
     int pageCount() const {
@@ -70,12 +76,19 @@ public:
     int64_t textureBytes() const;
 
 private:
+    // A row of entries of up to its height. Entries that go leave a gap the next ones of that
+    // height can take; a shelf left empty is free height again, which a lower shelf can be cut from.
+    struct Span {
+        int x = 0, width = 0;
+    };
     struct Shelf {
-        int y = 0, height = 0, used = 0;
+        int y = 0, height = 0;
+        std::vector<Span> spans;  // by x
+        bool Empty() const { return spans.empty(); }
     };
     struct Page {
         GLuint texture = 0;
-        std::vector<Shelf> shelves;
+        std::vector<Shelf> shelves;  // by y, from the bottom up to top
         int top = 0;   // height taken by shelves
         int live = 0;  // entries that use the page
     };
@@ -87,6 +100,7 @@ private:
         GLuint texture = 0;
         int x = 0, y = 0;  // the entry's padded lower-left corner in its page
         uint64_t version = 0;
+        uint64_t usedFrame = 0;
         TextureRegion region;
     };
 
@@ -96,8 +110,12 @@ private:
     void ResetPage(Page& page);
     bool Place(int w, int h, int& page, int& x, int& y);
     bool PlaceOnPage(Page& page, int w, int h, int& x, int& y);
+    // Frees an entry's rectangle on its page.
+    void FreeOnPage(Page& page, int x, int y);
     void Allocate(Entry& e, const Picture& picture, bool ownTexture);
     void Release(Entry& e);
+    // Deletes the atlas pages no entry uses but the first (which untextured quads use).
+    void DeleteEmptyPages();
     // Copies a rectangle of the picture (in padded coordinates when `padding`) to the texture.
     // False when a pixel of the rectangle is not fully opaque.
     bool Upload(const Entry& e, const Picture& picture, PixelRect rect, int padding);
@@ -112,6 +130,7 @@ private:
     std::unordered_set<const Picture*> m_tooBig;  // reported already
     std::vector<uint8_t> m_staging;
     int m_maxTextureSize = 4096;
+    uint64_t m_frame = 0;
     int m_uploads = 0;
     int m_pictureUploads = 0;
     int64_t m_uploadedPixels = 0;

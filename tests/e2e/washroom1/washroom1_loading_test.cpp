@@ -1,7 +1,8 @@
 // Washroom 1's art is on the GPU before the loading cover lifts: the program is played headless
 // with drawing from the main menu into "Washroom1CleanUp" and back out by the back key, and into
 // its decoration scene, and every frame drawn while no scene change is loading uploads no picture
-// and no glyphs of the scenes' texts.
+// and no glyphs of the scenes' texts; a load behind the cover never holds the textures of both
+// scenes.
 // The sounds a scene plays (its music, the clicks of its taps, the cues of its tools) are decoded
 // with its load too.
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@ struct DrawnFrame {
     bool loading = false;   // a scene change's load was under way when it began
     bool loadStarted = false;  // a load began in it (a direct load starts and ends in one frame)
     std::string scene;
+    int64_t textureBytes = 0;  // on the GPU at its end
 };
 
 struct DrawnRun {
@@ -65,6 +67,25 @@ struct DrawnRun {
             EXPECT_EQ(frames[i].soundDecodes, 0) << "frame " << i << " of " << frames[i].scene << " decoded sounds";
         }
         EXPECT_GT(soundDecodes, 0) << "the run decoded no sound at all";
+    }
+
+    // Expects every load behind the cover to let the old scene's textures go before the new
+    // scene's go up: no frame of the load holds more than the more of the scene before (its last
+    // frame of play) and the one after (its first). Returns how many such loads there were.
+    int ExpectLoadsHoldOneSceneOfTextures() const {
+        int loads = 0;
+        for (size_t i = 1; i < frames.size(); ++i) {
+            if (!frames[i].loading || frames[i - 1].loading) continue;
+            size_t end = i;
+            while (end < frames.size() && frames[end].loading) ++end;
+            if (end == frames.size() || end - i < 2) continue;  // a direct load starts and ends in one frame
+            ++loads;
+            const int64_t most = std::max(frames[i - 1].textureBytes, frames[end].textureBytes);
+            for (size_t f = i; f < end; ++f)
+                EXPECT_LE(frames[f].textureBytes, most)
+                    << "frame " << f << ", loading from " << frames[i - 1].scene << " to " << frames[end].scene;
+        }
+        return loads;
     }
 };
 
@@ -100,7 +121,8 @@ DrawnRun PlayDrawn(const Json& steps, std::vector<std::string> args) {
         run.soundDecodes = decodes;
         const int glyphs = gl->textures().uploadCount() - gl->textures().pictureUploadCount() - glyphUploads;
         glyphUploads += glyphs;
-        run.frames.push_back({gl->lastFrameStats().uploads, glyphs, decoded, loadingAtStart, loadStarted, current});
+        run.frames.push_back({gl->lastFrameStats().uploads, glyphs, decoded, loadingAtStart, loadStarted, current,
+                              gl->textures().textureBytes()});
         loadStarted = false;
         if (loads > 0) run.uploadsAtLoad = gl->textures().uploadCount();
         if (!run.scenes.empty() && run.scenes.back()["event"] == "loaded") current = run.scenes.back()["name"];
@@ -141,6 +163,8 @@ TEST(Washroom1Loading, EveryPictureIsUploadedBeforeTheCoverLiftsAndNoneDuringPla
     const int stageFrames = run.ExpectNoUploadsInPlay("Washroom1CleanUp");
     // The menu's and the stage's music, the clicks of the taps, the bin's cue of the thrown waste.
     run.ExpectNoSoundDecodedInPlay();
+    // Into the menu, washroom selection and washroom 1.
+    EXPECT_EQ(run.ExpectLoadsHoldOneSceneOfTextures(), 3);
     EXPECT_GT(stageFrames, 100);
     EXPECT_GT(static_cast<int>(run.frames.size()), stageFrames);
     // The stage's pictures went up while its load ran.

@@ -194,6 +194,32 @@ TEST_F(SceneTest, FailingBuildLeavesTheCurrentSceneActiveWithALogLine) {
     EXPECT_TRUE(old->GetComponent<Recorder>()->isActiveAndEnabled());
 }
 
+// A covered load hides the current scene until the new one is in; a load that fails shows it again.
+TEST_F(SceneTest, CoveredLoadHidesTheCurrentSceneUntilTheSwitchOrTheFailure) {
+    struct Case {
+        bool covered, fails;
+        const char* after;  // the active scene once it is over
+    };
+    const Case cases[] = {{true, false, "B"}, {true, true, "A"}, {false, false, "B"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.covered ? "covered" : "not covered") + (c.fails ? ", failing" : ""));
+        SceneManager::SetActiveSceneNow(std::make_unique<Scene>("A"));
+        source->recipes["B"] = {};
+        source->recipes["B"].slices = 3;
+        source->recipes["B"].failsToBuild = c.fails;
+        auto op = SceneManager::LoadSceneAsync("B", "changer", c.covered);
+        for (int frame = 0; frame < 3; ++frame) {
+            EXPECT_EQ(SceneManager::activeScene()->hidden, c.covered) << "frame " << frame;
+            Step();
+        }
+        Step(3);
+        EXPECT_TRUE(op->isDone);
+        EXPECT_EQ(SceneManager::activeSceneName(), c.after);
+        EXPECT_FALSE(SceneManager::activeScene()->hidden);
+        errors.clear();
+    }
+}
+
 TEST_F(SceneTest, UnknownSceneNamesAreRefused) {
     EXPECT_FALSE(SceneManager::Exists("Washroom9CleanUp"));
     EXPECT_FALSE(SceneManager::LoadScene("Washroom9CleanUp"));

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "engine/core/file_io.h"
 #include "engine/platform/data_dirs.h"
 #include "test_support.h"
 
@@ -119,4 +122,25 @@ TEST_F(PrivateStorageTest, TemporaryFilesOfEndedWritersAreRemovedAtTheFirstUse) 
     // Any use of the folder sweeps it first, a read as much as a write.
     EXPECT_EQ(PrivateStorage::Read("0grey.png"), test::Bytes("kept"));
     EXPECT_EQ(test::FileNames(Folder()), (std::vector<std::string>{live, "0grey.png"}));
+}
+
+TEST_F(PrivateStorageTest, AWriteGoesPastTemporaryFilesAnEarlierProcessWithThisIdLeft) {
+    // Process ids are reused: a writer killed long ago may have had this process's id and left
+    // the very names this process gives next. The next name is found from a probe's.
+    std::filesystem::create_directories(Folder());
+    const auto probe = eng::WriteTemporaryFile(Folder(), "probe", test::Bytes("p"));
+    ASSERT_TRUE(probe);
+    std::filesystem::remove(*probe);
+    const std::string probeName = probe->filename().string();
+    const int next = std::stoi(probeName.substr(probeName.rfind('-') + 1)) + 1;
+    std::vector<std::string> expected = {"0grey.png"};
+    for (int n = next; n < next + 3; ++n) {
+        expected.push_back(test::TemporaryName("0grey.png", ::getpid(), n));
+        test::WriteText(Folder() / expected.back(), "left by the earlier process");
+    }
+    ASSERT_TRUE(PrivateStorage::Write("0grey.png", test::Bytes("new")));
+    EXPECT_EQ(PrivateStorage::Read("0grey.png"), test::Bytes("new"));
+    // What looks like this process's own is left alone, as a live writer's is.
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(test::FileNames(Folder()), expected);
 }

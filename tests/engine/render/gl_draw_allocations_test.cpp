@@ -1,12 +1,15 @@
 // Drawing a scene that does not change allocates nothing: once the first frames have sized the
-// renderer's lists, a steady frame's layout, gathering, sorting and drawing reuse them. Every
-// allocation of this test program is counted (the replaced operator new below).
+// renderer's lists, a steady frame's layout, gathering, sorting and drawing reuse them; so does a
+// skinned mesh whose blend shape moves each frame, and lines whose points are worked out each
+// frame. Every allocation of this test program is counted (the replaced operator new below).
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
+#include "engine/render/line_renderer.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/text.h"
 #include "gl_fixture.h"
@@ -35,7 +38,14 @@ namespace {
 using eng::Color32;
 using rendertest::GlTest;
 
-class GlDrawAllocations : public GlTest {};
+class GlDrawAllocations : public GlTest {
+public:
+    static void MakeMeshObject(eng::Vec3 at, const char* primitive) {
+        eng::GameObject* go = eng::World::Create(primitive);
+        go->transform().SetPosition(at);
+        go->AddComponent<eng::MeshRenderer>()->primitive = primitive;
+    }
+};
 
 TEST_F(GlDrawAllocations, SteadyFramesAllocateNothing) {
     // A world camera and a camera-space canvas as well as an overlay: two passes, both sorts.
@@ -56,10 +66,27 @@ TEST_F(GlDrawAllocations, SteadyFramesAllocateNothing) {
         sr->sprite = i % 2 ? red : seeThrough;
         sr->sortingOrder = i % 2;
     }
+    // A blinking face: a skinned mesh with a blend shape weighted differently every frame.
+    eng::GameObject* faceObject = eng::World::Create("Face");
+    faceObject->transform().SetPosition({2, -2, 1});
+    auto* face = faceObject->AddComponent<eng::SkinnedMeshRenderer>();
+    face->mesh = eng::Mesh::Sphere(1);
+    ASSERT_TRUE(face->mesh->AddBlendShape("Blink", std::vector<eng::Vec3>(face->mesh->vertices.size(), eng::Vec3{0, -0.5f, 0})));
+    face->SetBlendShapeWeight(0, 10);
+    MakeMeshObject({-2, -2, 1}, "box");
+    // Lines in an object's own space, whose world points are worked out every frame.
+    eng::GameObject* lineObject = eng::World::Create("Line");
+    lineObject->transform().SetPosition({0, -3, 0});
+    auto* line = lineObject->AddComponent<eng::LineRenderer>();
+    line->useWorldSpace = false;
+    line->positions = {{-3, 0, 0}, {-1, 1, 0}, {1, 0, 0}, {3, 1, 0}};
+    auto* grid = eng::World::Create("Grid")->AddComponent<eng::LineMesh>();
+    for (int i = 0; i < 5; ++i) grid->AddSegment({static_cast<float>(i) - 2, 2, 0}, {static_cast<float>(i) - 2, 4, 0});
     Step(5);
 
     const long before = g_allocations.load();
     for (int frame = 0; frame < 3; ++frame) {
+        face->SetBlendShapeWeight(0, 20.0f + 30.0f * static_cast<float>(frame));
         // The drawing phases of a frame, as the installed renderer runs them.
         eng::Canvas::UpdateAllLayouts();
         renderer->BeginFrame(rendertest::kWidth, rendertest::kHeight);
@@ -68,6 +95,7 @@ TEST_F(GlDrawAllocations, SteadyFramesAllocateNothing) {
     }
     EXPECT_EQ(g_allocations.load() - before, 0) << "allocations in three steady frames";
     EXPECT_GT(renderer->lastFrameStats().quads, 30);
+    EXPECT_EQ(renderer->lastFrameStats().meshes, 2) << "the face and the box were not drawn";
 }
 
 }  // namespace

@@ -102,6 +102,69 @@ TEST_F(GlFrames, UploadedPicturePixelsLeaveMemoryWhileCapturesAndReadsBackStillW
     eng::Picture::SetReloader({});
 }
 
+// While the active scene is hidden (covered for a load), what only it shows leaves the GPU, and
+// what is uploaded meanwhile stays; shown again, its pictures are read from their files again and
+// drawn and captured as before.
+TEST_F(GlFrames, TexturesOfAHiddenSceneLeaveTheGpuAndComeBackWhenItShowsAgain) {
+    testsupport::TempDir dir;
+    const auto file = dir / "red.png";
+    ASSERT_TRUE(eng::SavePng(*rendertest::SolidPicture(32, 32, Color32{255, 0, 0, 255}), file));
+    int reads = 0;
+    eng::Picture::SetReloader([&](const eng::Picture& p) {
+        ++reads;
+        return eng::LoadPng(file, nullptr, p.format());
+    });
+    std::shared_ptr<eng::Picture> red = eng::LoadPng(file, nullptr);
+    ASSERT_TRUE(red);
+    red->releaseAfterUpload = true;
+    constexpr Color32 kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kBlack{0, 0, 0, 255};
+
+    // The camera and a cover-like image stay; the scene shows red on the atlas and a wide green
+    // picture in a texture of its own.
+    eng::Camera* camera = MakeCamera();
+    eng::SceneManager::KeepAcrossLoads(&camera->gameObject());
+    eng::Canvas* kept = MakeCanvas();
+    MakeElement(kept, {160, 160}, {20, 20}, {1, 1, 1, 1})->sprite = rendertest::SolidSprite(16, 16, kBlue);
+    eng::SceneManager::KeepAcrossLoads(&kept->gameObject());
+    eng::Canvas* canvas = MakeCanvas();
+    MakeElement(canvas, {80, 90}, {100, 100}, {1, 1, 1, 1})->sprite = eng::Sprite::Create(red);
+    MakeElement(canvas, {240, 90}, {100, 100}, {1, 1, 1, 1})->sprite = rendertest::SolidSprite(1500, 40, kGreen);
+    Step();
+    const eng::TextureCache& textures = renderer->textures();
+    ASSERT_EQ(textures.ownTextureCount(), 1);
+    const int64_t shown = textures.textureBytes();
+
+    eng::Scene* scene = eng::SceneManager::activeScene();
+    scene->hidden = true;
+    Step();
+    EXPECT_EQ(textures.ownTextureCount(), 0);
+    EXPECT_EQ(shown - textures.textureBytes(), int64_t{1500} * 40 * 4);
+    EXPECT_COLOR_NEAR(Pixel(80, 90), kBlack, 2);
+    EXPECT_COLOR_NEAR(Pixel(160, 160), kBlue, 2);
+    // A picture of the next scene, uploaded while this one is hidden, stays on the GPU.
+    auto next = rendertest::SolidSprite(1200, 30, Color32{255, 255, 0, 255});
+    renderer->Prepare(next->texture(), false);
+    Step(3);
+    EXPECT_EQ(textures.ownTextureCount(), 1);
+    const int uploads = textures.pictureUploadCount();
+
+    scene->hidden = false;
+    MakeElement(canvas, {160, 30}, {100, 20}, {1, 1, 1, 1})->sprite = next;
+    std::shared_ptr<eng::Picture> captured;
+    eng::ScreenCapture::Request({0, 0, rendertest::kWidth, rendertest::kHeight},
+                                [&](std::shared_ptr<eng::Picture> p) { captured = std::move(p); });
+    Step();
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(textures.pictureUploadCount() - uploads, 2) << "red and green again; the prepared one not";
+    EXPECT_TRUE(red->PixelsReleased());
+    ASSERT_TRUE(captured);
+    EXPECT_COLOR_NEAR(captured->GetPixel32(80, 90), (Color32{255, 0, 0, 255}), 2);
+    EXPECT_COLOR_NEAR(captured->GetPixel32(240, 90), kGreen, 2);
+    EXPECT_COLOR_NEAR(captured->GetPixel32(160, 30), (Color32{255, 255, 0, 255}), 2);
+    EXPECT_COLOR_NEAR(Pixel(80, 90), (Color32{255, 0, 0, 255}), 2);
+    eng::Picture::SetReloader({});
+}
+
 // Switches objects (of cameras and canvases) and components in its update, before that frame is
 // drawn.
 class Switcher : public eng::Component {

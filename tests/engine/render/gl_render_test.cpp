@@ -284,6 +284,68 @@ TEST_F(GlRender, BlendShapeWeightsMoveTheDrawnVertices) {
     EXPECT_COLOR_NEAR(Pixel(ScreenX(-0.5f), 90), kBlack, 2);
 }
 
+// A mesh changed after it was drawn is drawn as it is now, and culled by where it is now: lists
+// made anew or of another length are seen by themselves, values changed in place once the mesh
+// is marked changed.
+TEST_F(GlRender, AMeshChangedAfterItWasDrawnIsDrawnAsItIsNow) {
+    using Edit = void (*)(eng::Mesh&);
+    struct Case {
+        const char* what;
+        float startX;  // where the quad is drawn first
+        Edit edit;     // moves it to x = 4
+        bool leftEmpty;  // nothing is left where it was
+    };
+    const Case cases[] = {
+        {"vertices made anew", 0,
+         [](eng::Mesh& m) {
+             std::vector<Vec3> v = m.vertices;
+             for (Vec3& p : v) p.x += 4;
+             m.vertices = std::move(v);
+         },
+         true},
+        {"vertices moved in place and marked", 0,
+         [](eng::Mesh& m) {
+             for (Vec3& p : m.vertices) p.x += 4;
+             m.MarkChanged();
+         },
+         true},
+        {"moved in from outside the view", 30,
+         [](eng::Mesh& m) {
+             for (Vec3& p : m.vertices) p.x -= 26;
+             m.MarkChanged();
+         },
+         true},
+        {"a second quad added", 0,
+         [](eng::Mesh& m) {
+             const auto base = static_cast<uint32_t>(m.vertices.size());
+             for (size_t i = 0; i < 4; ++i) {
+                 m.vertices.push_back(m.vertices[i] + Vec3{4, 0, 0});
+                 m.uvs.push_back(m.uvs[i]);
+             }
+             m.triangles.insert(m.triangles.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
+             m.RecalculateNormals();
+         },
+         false},
+    };
+    MakeCamera();
+    for (const Case& c : cases) {
+        eng::GameObject* go = eng::World::Create("Changing");
+        auto* r = go->AddComponent<eng::MeshRenderer>();
+        r->mesh = eng::Mesh::Quad({2, 2});
+        for (Vec3& p : r->mesh->vertices) p.x += c.startX;
+        Step();
+        if (c.startX == 0) {
+            EXPECT_GT(Pixel(160, 90).r, 100) << c.what << ": not drawn at first";
+        }
+        c.edit(*r->mesh);
+        Step();
+        EXPECT_GT(Pixel(ScreenX(4), 90).r, 100) << c.what << ": not drawn where it went";
+        const Color32 before = Pixel(160, 90);
+        EXPECT_EQ(before.r > 100, !c.leftEmpty) << c.what << ": where it was first shows " << int(before.r);
+        go->SetActive(false);
+    }
+}
+
 TEST_F(GlRender, VertexColoursTintTheMaterialColourPerPart) {
     MakeCamera();
     eng::GameObject* go = eng::World::Create("Two-tone");
@@ -694,6 +756,34 @@ TEST_F(GlRender, AtlasSpaceOfPicturesThatAreGoneIsUsedAgain) {
     }
     EXPECT_LE(renderer->textures().pageCount(), 3);
     EXPECT_EQ(renderer->textures().ownTextureCount(), 0);
+}
+
+// A page one lasting picture keeps in use: the rows the others leave are taken again, cut to the
+// height of what comes next, and nothing new lands on the picture that stays.
+TEST_F(GlRender, AtlasSpaceLeftOnAPageStillInUseIsTakenAgainWithoutTouchingWhatStays) {
+    constexpr Color32 kGreen{0, 255, 0, 255};
+    MakeCamera();
+    eng::Canvas* overlay = MakeCanvas();
+    MakeElement(overlay, {300, 160}, {20, 20}, {1, 1, 1, 1})->sprite = rendertest::SolidSprite(40, 40, kGreen);
+    // Each round fills most of a page; the sizes change so free rows are split and joined.
+    for (int side : {600, 300, 900, 450, 600, 1000, 200}) {
+        std::vector<eng::Image*> images;
+        const int count = side == 1000 ? 2 : 4;
+        for (int i = 0; i < count; ++i) {
+            const uint8_t shade = static_cast<uint8_t>(side / 5 + i);
+            eng::Image* image = MakeElement(overlay, {20.f + i * 50, 90}, {40, 40}, {1, 1, 1, 1});
+            image->sprite = rendertest::SolidSprite(side, side, {shade, 0, 0, 255});
+            images.push_back(image);
+        }
+        Step();
+        SCOPED_TRACE("pictures of side " + std::to_string(side));
+        for (int i = 0; i < count; ++i)
+            EXPECT_COLOR_NEAR(Pixel(20 + i * 50, 90), (Color32{static_cast<uint8_t>(side / 5 + i), 0, 0, 255}), 1);
+        EXPECT_COLOR_NEAR(Pixel(300, 160), kGreen, 1);
+        EXPECT_EQ(renderer->textures().pageCount(), 1);
+        for (eng::Image* image : images) eng::World::Destroy(&image->gameObject());
+        Step();
+    }
 }
 
 TEST_F(GlRender, GlErrorIsLoggedOnceThoughItHappensEveryFrame) {
