@@ -305,7 +305,6 @@ void GlRenderer::DrawFrame() {
     m_meshDraws.clear();
     m_passes.clear();
     m_stats = {};
-    m_frameCovered = false;
     const int uploadsBefore = m_textures->pictureUploadCount();
     // From the first frame that leaves the hidden scene out, what only it showed can go.
     const Scene* active = SceneManager::activeScene();
@@ -439,12 +438,6 @@ bool GlRenderer::CoversView(int pass, const Vec3 quad[4]) const {
     return true;
 }
 
-bool GlRenderer::CoversFrame(int pass, const Vec3 quad[4]) const {
-    const Pass& p = m_passes[static_cast<size_t>(pass)];
-    return m_meshDraws.empty() && p.x <= 0 && p.y <= 0 && p.x + p.width >= m_width && p.y + p.height >= m_height &&
-           CoversView(pass, quad);
-}
-
 bool GlRenderer::PassDrawsMeshes(int pass) const {
     for (auto it = m_commands.rbegin(); it != m_commands.rend() && it->pass == pass; ++it)
         if (it->kind == Command::Kind::Mesh) return true;
@@ -461,22 +454,6 @@ void GlRenderer::Quad(int pass, bool depthTest, const TextureRegion& region, con
     const GLuint texture = region.texture;
     const Color32 c = ToColor32(color);
     const bool blend = !region.opaque || c.a < 255;
-    // An opaque quad drawn without blending sets every pixel it covers whatever was there (atlas
-    // regions repeat their edge pixels into their padding, so even its edges sample opaque), and
-    // quads write no depth. One over the whole frame, testing no depth, with no mesh drawn before
-    // it (so depth is all cleared), leaves nothing of what came before it to see: that is left out,
-    // and the frame starts with a clear of depth alone in place of the colour clears.
-    if (!blend && !depthTest && CoversFrame(pass, p)) {
-        for (const Command& cmd : m_commands) m_stats.covered += static_cast<int>(cmd.quadCount);
-        m_stats.quads -= static_cast<int>(m_vertices.size() / 4);
-        m_commands.clear();
-        m_vertices.clear();
-        Command clear;
-        clear.kind = Command::Kind::Clear;
-        clear.pass = pass;
-        m_commands.push_back(clear);
-        m_frameCovered = true;
-    }
     for (int i = 0; i < 4; ++i) m_vertices.push_back({p[i].x, p[i].y, p[i].z, uv[i].x, uv[i].y, c.r, c.g, c.b, c.a});
     Command* last = m_commands.empty() ? nullptr : &m_commands.back();
     if (last && last->kind == Command::Kind::Quads && last->pass == pass && last->texture == texture &&
@@ -969,12 +946,11 @@ void GlRenderer::Execute() {
     m_stats.depthCleared = usesDepth;
     const GLbitfield depthBit = usesDepth ? GL_DEPTH_BUFFER_BIT : 0;
     // The frame is opaque: alpha starts at 1 and blending keeps it there, so captures are too. The
-    // whole-frame clear is left out when the first camera clears all of it anyway, or when an
-    // opaque quad covers all of it (the frame then starts with its own clear of depth).
+    // whole-frame clear is left out when the first camera clears all of it anyway.
     const bool firstCoversAll = !m_commands.empty() && m_commands.front().kind == Command::Kind::Clear &&
                                 m_commands.front().clearColor && m_passes[0].x <= 0 && m_passes[0].y <= 0 &&
                                 m_passes[0].x + m_passes[0].width >= m_width && m_passes[0].y + m_passes[0].height >= m_height;
-    if (!m_frameCleared && !firstCoversAll && !m_frameCovered) {
+    if (!m_frameCleared && !firstCoversAll) {
         gl::DepthMask(GL_TRUE);
         gl::ClearColor(0, 0, 0, 1);
         gl::Clear(GL_COLOR_BUFFER_BIT | depthBit);

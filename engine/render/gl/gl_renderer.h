@@ -66,7 +66,6 @@ struct DrawStats {
     int meshes = 0;
     int culled = 0;  // renderers and graphics left out because no camera saw them or an opaque sprite hid them
     int uploads = 0;  // pictures uploaded (whole or in part) while the frame was drawn; glyphs aside
-    int covered = 0;  // quads left out under an opaque quad over the whole frame
     bool depthCleared = false;  // the frame's drawing tests or writes depth, so its clears cleared it
 };
 
@@ -178,9 +177,6 @@ private:
     bool Outside(int pass, const Bounds& b) const;
     // Whether the quad lies over the whole of the pass's view.
     bool CoversView(int pass, const Vec3 quad[4]) const;
-    // Whether an opaque quad that tests no depth and is drawn now would hide the whole frame as it
-    // stands (the pass is the whole frame, the quad covers it, no mesh has written depth).
-    bool CoversFrame(int pass, const Vec3 quad[4]) const;
     // Whether meshes were added to the pass, so depth decides what shows over them.
     bool PassDrawsMeshes(int pass) const;
     TextureRegion WhiteRegion();
@@ -215,7 +211,6 @@ private:
     int m_width = 0, m_height = 0;
     bool m_drawn = false;
     bool m_frameCleared = false;  // the whole frame has been cleared since BeginFrame
-    bool m_frameCovered = false;  // this frame's commands start under an opaque quad over all of it
     int m_frame = 0;
     // The texture cache's frame in which the active scene was first left out as hidden.
     std::optional<uint64_t> m_hiddenSince;

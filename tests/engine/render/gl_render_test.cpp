@@ -488,56 +488,6 @@ TEST_F(GlRender, SpritesUnderAnOpaqueSpriteOverTheWholeViewAreLeftOut) {
     }
 }
 
-// An opaque quad over the whole frame, testing no depth, hides all drawn before it: that is left
-// out (and the frame's clears with it). One that lets anything show through, leaves part of the
-// frame or comes after a mesh hides nothing; what comes after it draws over it.
-TEST_F(GlRender, WhatAnOpaqueQuadOverTheWholeFrameHidesIsLeftOut) {
-    MakeCamera(kBackground);
-    eng::Canvas* overlay = MakeCanvas();
-    const Color32 green{0, 255, 0, 255};
-    struct Case {
-        const char* what;
-        Vec2 size;
-        bool seeThroughPixel;
-        float alpha;
-        bool mesh;
-        bool covers;
-    } cases[] = {
-        {"opaque over the whole frame", {330, 190}, false, 1, false, true},
-        {"see-through by its colour", {330, 190}, false, 0.5f, false, false},
-        {"a picture with a see-through pixel", {330, 190}, true, 1, false, false},
-        {"leaving part of the frame", {300, 190}, false, 1, false, false},
-        {"after a mesh", {330, 190}, false, 1, true, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        eng::SpriteRenderer* under = MakeSprite({0, 0, 0}, rendertest::SolidSprite(100, 100, kRed));
-        eng::Image* below = MakeElement(overlay, {160, 150}, {20, 20}, {1, 1, 0, 1});
-        eng::MeshRenderer* mesh = c.mesh ? MakeMesh({7, 4, 0}, "box", {0, 1, 0, 1}, {0.5f, 0.5f, 0.5f}) : nullptr;
-        auto picture = rendertest::SolidPicture(64, 64, kBlue);
-        if (c.seeThroughPixel) {
-            picture->SetPixel32(0, 0, {0, 0, 0, 0});
-            picture->Apply();
-        }
-        eng::Image* cover = MakeElement(overlay, {160, 90}, c.size, {1, 1, 1, c.alpha});
-        cover->sprite = eng::Sprite::Create(picture);
-        eng::Image* above = MakeElement(overlay, {40, 40}, {20, 20}, {0, 1, 0, 1});
-        Step();
-        const eng::DrawStats& stats = renderer->lastFrameStats();
-        EXPECT_EQ(stats.covered, c.covers ? 2 : 0) << "the sprite and the element under the cover";
-        EXPECT_EQ(stats.quads, c.covers ? 2 : 4);
-        const Color32 middle = Pixel(160, 90);
-        EXPECT_GT(middle.b, 100) << "the cover shows";
-        EXPECT_EQ(middle.r > 60, c.alpha < 1) << "the sprite under it shows through";
-        EXPECT_COLOR_NEAR(Pixel(40, 40), green, 2);
-        if (c.size.x < 320) EXPECT_COLOR_NEAR(Pixel(2, 90), kBackground32, 2);
-        for (eng::Component* part : {static_cast<eng::Component*>(under), static_cast<eng::Component*>(below),
-                                     static_cast<eng::Component*>(cover), static_cast<eng::Component*>(above),
-                                     static_cast<eng::Component*>(mesh)})
-            if (part) part->gameObject().SetActive(false);
-    }
-}
-
 // Depth is cleared in frames that test or write it and left alone in the others; a frame that
 // needs it again after one that left it does not see the depth of an older frame.
 TEST_F(GlRender, FramesThatUseNoDepthLeaveItAndTheNextOneThatDoesClearsIt) {
