@@ -424,6 +424,12 @@ bool GlRenderer::CoversView(int pass, const Vec3 quad[4]) const {
         if (!(c.w > 0) || c.z < -c.w || c.z > c.w) return false;
         q[i] = {c.x / c.w, c.y / c.w};
     }
+    // A quad of no area (a sprite scaled to nothing) has every point on its edges' lines and would
+    // pass the test below; one over the whole view is at least as large as the view (4 in these
+    // coordinates).
+    float area = 0;
+    for (int i = 0; i < 4; ++i) area += q[i].x * q[(i + 1) % 4].y - q[(i + 1) % 4].x * q[i].y;
+    if (!(std::fabs(area) * 0.5f >= 4)) return false;
     // Each corner of the view on the inner side of all four edges, whichever way the quad winds.
     for (const Vec2 v : {Vec2{-1, -1}, Vec2{1, -1}, Vec2{1, 1}, Vec2{-1, 1}}) {
         bool left = true, right = true;

@@ -464,6 +464,7 @@ TEST_F(GlRender, SpritesUnderAnOpaqueSpriteOverTheWholeViewAreLeftOut) {
         {"a picture with a see-through pixel", 2000, 1200, true, 1, false, false},
         {"leaving part of the view", 1000, 600, false, 1, false, false},
         {"in a pass with a mesh", 2000, 1200, false, 1, true, false},
+        {"scaled to nothing", 2000, 1200, false, 1, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -476,12 +477,18 @@ TEST_F(GlRender, SpritesUnderAnOpaqueSpriteOverTheWholeViewAreLeftOut) {
         eng::SpriteRenderer* cover =
             MakeSprite({0, 0, 0}, eng::Sprite::Create(picture, {0, 0, float(c.w), float(c.h)}, {0.5f, 0.5f}, 100), 1);
         cover->color.a = c.alpha;
+        const bool nothing = std::string(c.what) == "scaled to nothing";
+        if (nothing) cover->transform().SetLocalScale({0, 0, 1});
         eng::MeshRenderer* mesh = c.mesh ? MakeMesh({7, 4, 0}, "box", {0, 1, 0, 1}, {0.5f, 0.5f, 0.5f}) : nullptr;
         Step();
         EXPECT_EQ(renderer->lastFrameStats().culled, c.hidden ? 1 : 0);
         const Color32 middle = Pixel(160, 90);
-        EXPECT_GT(middle.b, 100) << "the cover shows";
-        EXPECT_EQ(middle.r > 60, c.alpha < 1) << "the sprite under it shows through";
+        if (nothing) {
+            EXPECT_COLOR_NEAR(middle, kRed, 2);  // the sprite under it shows
+        } else {
+            EXPECT_GT(middle.b, 100) << "the cover shows";
+            EXPECT_EQ(middle.r > 60, c.alpha < 1) << "the sprite under it shows through";
+        }
         for (eng::Component* part : {static_cast<eng::Component*>(under), static_cast<eng::Component*>(cover),
                                      static_cast<eng::Component*>(mesh)})
             if (part) part->gameObject().SetActive(false);
