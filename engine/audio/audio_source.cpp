@@ -97,11 +97,7 @@ void AudioSource::OnEnable() {
 void AudioSource::OnDisable() { Halt(); }
 
 void AudioSource::SoundsPlayedAtStart(std::vector<std::shared_ptr<AudioClip>>& clips) const {
-    if (!playOnAwake || !clip || !enabled()) return;
-    // The scene is not running yet, so the object's own flags up to its root say whether it will be active.
-    for (const GameObject* go = &gameObject(); go; go = go->parent())
-        if (!go->activeSelf()) return;
-    clips.push_back(clip);
+    if (playOnAwake && clip && enabledInBuiltScene()) clips.push_back(clip);
 }
 
 namespace {

@@ -26,6 +26,13 @@ bool Component::isActiveAndEnabled() const {
     return m_enabled && m_gameObject && m_gameObject->activeInHierarchy() && m_state.enabledCalled;
 }
 
+bool Component::enabledInBuiltScene() const {
+    if (!m_enabled || !m_gameObject) return false;
+    for (const GameObject* go = m_gameObject; go; go = go->parent())
+        if (!go->activeSelf()) return false;
+    return true;
+}
+
 const TypeInfo* Component::Type() const { return Registry::Find(std::type_index(typeid(*this))); }
 
 const std::string& Component::TypeName() const {

@@ -34,6 +34,9 @@ public:
     bool enabled() const { return m_enabled; }
     void SetEnabled(bool e);
     bool isActiveAndEnabled() const;
+    // Whether the component will be active and enabled once its scene runs: it is enabled and its
+    // object and every parent are active by their own flags (for a scene that is still loading).
+    bool enabledInBuiltScene() const;
     // The registered type of this component (its name, fields and callable methods).
     const TypeInfo* Type() const;
     const std::string& TypeName() const;

@@ -12,7 +12,9 @@ void RasterizeSceneTexts(const Scene& scene, TextSystem& system) {
     std::vector<Text*> texts;
     for (auto& root : scene.roots()) root->GetComponentsInChildren<Text>(texts, true);
     for (const Text* text : texts) {
-        if (text->text.empty()) continue;
+        // Texts shown later (a notice, a panel) get their glyphs when they first show: a glyph
+        // page costs main and GPU memory for as long as the run lasts.
+        if (text->text.empty() || !text->enabledInBuiltScene()) continue;
         // The rectangle may still change with the first layout of its canvas; the glyphs do not
         // depend on it, only where the lines break.
         const RectTransform* rt = text->rectTransform();

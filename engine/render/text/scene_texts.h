@@ -5,9 +5,9 @@
 
 namespace eng {
 
-// Lays out every text of the scene, shown now or later (inactive objects and disabled texts
-// included), so their glyphs are in the atlas pages before the scene's first frame draws them.
-// Texts that code sets later get their glyphs when they are first drawn.
+// Lays out every text the scene shows as it starts, so their glyphs are in the atlas pages before
+// its first frame draws them. Texts that show later, or that code sets, get their glyphs when they
+// are first drawn.
 void RasterizeSceneTexts(const Scene& scene, TextSystem& system);
 
 }  // namespace eng

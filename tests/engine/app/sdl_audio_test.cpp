@@ -81,7 +81,10 @@ protected:
         m_dir = fs::temp_directory_path() / ("wr_mixer_test_" + std::to_string(::getpid()));
         fs::create_directories(m_dir);
         WriteTone(m_dir / "long.wav", 2.0f);
-        WriteTone(m_dir / "short.wav", 0.05f);
+        // Short enough to end well inside Eventually's limit, long enough that a check made right
+        // after it starts finds it playing though this thread lost the processor for a while (the
+        // dummy driver goes on mixing meanwhile).
+        WriteTone(m_dir / "short.wav", 0.3f);
         m_long = AudioClip::FromFile((m_dir / "long.wav").string());
         m_short = AudioClip::FromFile((m_dir / "short.wav").string());
         ASSERT_TRUE(m_long && m_short);
