@@ -105,6 +105,10 @@ struct ManagerState {
     std::unique_ptr<Scene> kept;
     std::vector<Pending> pending;
 };
+std::function<void()>& CoveredSwitchHook() {
+    static std::function<void()> hook;
+    return hook;
+}
 ManagerState& M() {
     static ManagerState m;
     return m;
@@ -264,7 +268,10 @@ void SceneManager::RunSwitchPhase() {
     p.op->progress = 1.0f;
     p.op->isDone = true;
     TraceScene(name, "loaded", p.via);
+    if (p.covered && CoveredSwitchHook()) CoveredSwitchHook()();
 }
+
+void SceneManager::SetCoveredSwitchHook(std::function<void()> hook) { CoveredSwitchHook() = std::move(hook); }
 
 void SceneManager::KeepAcrossLoads(GameObject* go) {
     if (!go) return;

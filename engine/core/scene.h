@@ -94,6 +94,11 @@ public:
     // Makes a scene active at once, replacing the current one (tests and the start of a run).
     static void SetActiveSceneNow(std::unique_ptr<Scene> scene);
     static void KeepAcrossLoads(GameObject* go);
+    // Runs at the switch of a covered load, once the new scene is active and running and the
+    // cover still hides the whole screen: the renderer draws the new scene there, unseen, so what
+    // a first draw costs (the driver's first look at its draws, its meshes going up) is paid
+    // behind the cover rather than in the first frame the cover starts to fade. Empty: nothing.
+    static void SetCoveredSwitchHook(std::function<void()> hook);
 
     // Frame phases.
     static void StepBackgroundLoads();

@@ -1,6 +1,7 @@
 #include "engine/render/renderer.h"
 
 #include "engine/core/frame_loop.h"
+#include "engine/core/scene.h"
 #include "engine/core/screen.h"
 #include "engine/render/picture_uploads.h"
 #include "engine/render/screen_capture.h"
@@ -18,6 +19,7 @@ void Renderer::Install(RenderBackend* backend) {
     if (!backend) {
         FrameLoop::SetHook(Phase::Draw, {});
         FrameLoop::SetHook(Phase::Captures, {});
+        SceneManager::SetCoveredSwitchHook({});
         PictureUploads::SetHandler({});
         PictureUploads::SetTextsHandler({});
         return;
@@ -28,11 +30,15 @@ void Renderer::Install(RenderBackend* backend) {
         RasterizeSceneTexts(scene, TextSystem::Default());
         backend->PrepareGlyphPages();
     });
-    FrameLoop::SetHook(Phase::Draw, [backend] {
+    auto draw = [backend] {
         Canvas::UpdateAllLayouts();
         backend->BeginFrame(Screen::width(), Screen::height());
         backend->DrawFrame();
-    });
+    };
+    FrameLoop::SetHook(Phase::Draw, draw);
+    // The new scene drawn once behind the opaque cover, never shown: the next frame draws over it
+    // before anything shows or reads it (captures are served before the switch).
+    SceneManager::SetCoveredSwitchHook(draw);
     FrameLoop::SetHook(Phase::Captures, [backend] {
         ScreenCapture::ServeRequests(*backend);
         backend->EndFrame();

@@ -530,7 +530,10 @@ GlRenderer::GpuMesh* GlRenderer::SharedMesh(const std::shared_ptr<Mesh>& mesh) {
     gpu.usedFrame = m_frame;
     // Another mesh at the address of one that is gone is checked as new.
     const bool another = gpu.mesh.lock() != mesh;
-    if (another) gpu.mesh = mesh;
+    if (another) {
+        gpu.mesh = mesh;
+        ++m_newMeshes;
+    }
     if (!another && gpu.checkedFrame == m_frame) return gpu.valid ? &gpu : nullptr;
     gpu.checkedFrame = m_frame;
     // The stamp tells in constant time whether the mesh changed since its upload; reading all of

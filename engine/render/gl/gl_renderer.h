@@ -89,6 +89,8 @@ public:
     PixelRect FrameRect() const override { return m_drawn ? PixelRect{0, 0, m_width, m_height} : PixelRect{}; }
 
     const DrawStats& lastFrameStats() const { return m_stats; }
+    // Meshes whose data went to the GPU for the first time (or again after being dropped).
+    int newMeshCount() const { return m_newMeshes; }
     // What the frames draw from, in tree order.
     const DrawGather& gather() const { return m_gather; }
     // Frames shown whose drawing may not have finished yet; never more than kFramesInFlight.
@@ -250,6 +252,7 @@ private:
     std::vector<MeshDraw> m_meshDraws;
     std::vector<FillPiece> m_pieces;
     std::unordered_map<const Mesh*, GpuMesh> m_meshes;
+    int m_newMeshes = 0;
     std::unordered_map<const SkinnedMeshRenderer*, GpuMesh> m_deformed;
     // Lists that mesh uploads and lines fill and the next one reuses.
     std::vector<Vec3> m_deformedVertices;

@@ -32,6 +32,7 @@ using eng::Json;
 struct DrawnFrame {
     int uploads = 0;        // pictures uploaded while it was drawn
     int glyphUploads = 0;   // glyph atlas page uploads (new glyphs of texts)
+    int newMeshes = 0;      // meshes first drawn (their data going to the GPU)
     int soundDecodes = 0;   // sound files decoded since the frame before
     bool loading = false;   // a scene change's load was under way when it began
     bool loadStarted = false;  // a load began in it (a direct load starts and ends in one frame)
@@ -47,8 +48,9 @@ struct DrawnRun {
     int soundDecodes = 0;                        // sound files decoded in the whole run
 
     // Expects no upload of a picture or of glyphs in any frame of play (the first frame, the run's
-    // own start, aside) and returns how many frames of play showed `scene`.
-    // `pictures` false checks the glyphs alone.
+    // own start, aside) and returns how many frames of play showed `scene`. Meshes drawn from a
+    // scene's first frame went up in the draw behind its cover (a direct load has none).
+    // `pictures` false leaves the pictures out.
     int ExpectNoUploadsInPlay(const std::string& scene, bool pictures = true) const {
         int shown = 0;
         for (size_t i = 1; i < frames.size(); ++i) {
@@ -57,6 +59,9 @@ struct DrawnRun {
             if (pictures)
                 EXPECT_EQ(frames[i].uploads, 0) << "frame " << i << " of " << frames[i].scene << " uploaded pictures";
             EXPECT_EQ(frames[i].glyphUploads, 0) << "frame " << i << " of " << frames[i].scene << " uploaded glyphs";
+            const bool afterDirectLoad = i == 1 || (frames[i - 1].loadStarted && !frames[i - 1].loading);
+            if (!afterDirectLoad)
+                EXPECT_EQ(frames[i].newMeshes, 0) << "frame " << i << " of " << frames[i].scene << " first drew meshes";
         }
         return shown;
     }
@@ -113,6 +118,7 @@ DrawnRun PlayDrawn(const Json& steps, std::vector<std::string> args) {
     std::string current;
     int decodes = 0;
     int glyphUploads = 0;
+    int newMeshes = 0;
     eng::FrameLoop::SetHook(eng::Phase::SceneSwitch, [&] {
         auto* gl = dynamic_cast<eng::GlRenderer*>(eng::Renderer::Backend());
         if (!gl) return;
@@ -123,7 +129,9 @@ DrawnRun PlayDrawn(const Json& steps, std::vector<std::string> args) {
         run.soundDecodes = decodes;
         const int glyphs = gl->textures().uploadCount() - gl->textures().pictureUploadCount() - glyphUploads;
         glyphUploads += glyphs;
-        run.frames.push_back({gl->lastFrameStats().uploads, glyphs, decoded, loadingAtStart, loadStarted, current,
+        const int meshes = gl->newMeshCount() - newMeshes;
+        newMeshes += meshes;
+        run.frames.push_back({gl->lastFrameStats().uploads, glyphs, meshes, decoded, loadingAtStart, loadStarted, current,
                               gl->textures().textureBytes()});
         loadStarted = false;
         if (loads > 0) run.uploadsAtLoad = gl->textures().uploadCount();
