@@ -54,6 +54,16 @@ public:
     // component once its objects are built and their references resolved, and has these decoded
     // and uploaded behind its cover, so the first frame of the scene shows them without a hitch.
     virtual void PicturesLoadedAtStart(std::vector<std::string>& paths) const { (void)paths; }
+    // Characters this component shows in its scene's first frames in texts the scene does not show
+    // as it loads (copies of an inactive template that it makes at start, texts it fills in), with
+    // the font and the size of those texts. A scene's load rasterizes their glyphs behind its
+    // cover together with those of the texts it shows.
+    struct TextShownAtStart {
+        std::string characters;
+        std::string font;
+        int fontSize = 0;
+    };
+    virtual void TextsShownAtStart(std::vector<TextShownAtStart>& texts) const { (void)texts; }
     // The sound clips this component plays in its scene's first frames (when it is enabled or
     // starts). A scene's load has the sound output decode them behind its cover, so the first frame
     // does not.

@@ -100,6 +100,14 @@ eng::Text* textwritten::Label(int64_t i) {
     return labels[static_cast<size_t>(i)].Get();
 }
 
+void textwritten::TextsShownAtStart(std::vector<TextShownAtStart>& texts) const {
+    auto digitsOf = [&texts](const eng::Text* text) {
+        if (text) texts.push_back({"0123456789", text->font, text->fontSize});
+    };
+    if (textObj) digitsOf(textObj->GetComponent<eng::Text>());
+    if (ColorButton) digitsOf(ChildText(*ColorButton));
+}
+
 void textwritten::OnEnable() {
     EventManager::CorrectColor.Add(this, &C::OnImageComplete);
     EventManager::SingleColorComplete.Add(this, &C::DisbaleButton);

@@ -66,6 +66,8 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    // The digits of the labels and the palette buttons' numbers, which start makes from templates.
+    void TextsShownAtStart(std::vector<TextShownAtStart>& texts) const override;
 
     void startAlgorithm();
     eng::Routine textAlgorithm();

@@ -308,8 +308,13 @@ void GlRenderer::DrawFrame() {
     const int uploadsBefore = m_textures->pictureUploadCount();
     // From the first frame that leaves the hidden scene out, what only it showed can go.
     const Scene* active = SceneManager::activeScene();
-    if (!active || !active->hidden) m_hiddenSince.reset();
-    else if (!m_hiddenSince) m_hiddenSince = m_textures->frame();
+    if (active && active->hidden && !m_hiddenSince) {
+        m_hiddenSince = m_textures->frame();
+        m_textures->KeepEmptyPages(true);
+    } else if ((!active || !active->hidden) && m_hiddenSince) {
+        m_hiddenSince.reset();
+        m_textures->KeepEmptyPages(false);
+    }
     Gather();
     SortCanvases();
     for (size_t i = 0; i < m_cameras.size(); ++i) BuildCamera(*m_cameras[i], m_canvasesPerCamera[i]);

@@ -54,6 +54,7 @@ TextureCache::Page& TextureCache::NewPage() {
 }
 
 void TextureCache::MakePage(Page& p) {
+    ++m_pagesMade;
     p.texture = MakeTexture(kPageSize, kPageSize, GL_CLAMP_TO_EDGE);
     std::vector<uint8_t> white(kWhiteBlock * kWhiteBlock * 4, 255);
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -173,7 +174,7 @@ bool TextureCache::Place(int w, int h, int& page, int& x, int& y) {
             return true;
         }
     // Full: pages whose pictures are all gone start over before another page is taken.
-    EndFrame();
+    DropExpired();
     for (size_t i = 0; i < m_pages.size(); ++i) {
         if (!m_pages[i].texture) continue;
         if (m_pages[i].live == 0) ResetPage(m_pages[i]);
@@ -359,6 +360,11 @@ int64_t TextureCache::textureBytes() const {
 }
 
 void TextureCache::EndFrame() {
+    DropExpired();
+    ++m_frame;
+}
+
+void TextureCache::DropExpired() {
     bool released = false;
     for (auto* entries : {&m_atlas, &m_own})
         for (auto it = entries->begin(); it != entries->end();) {
@@ -372,8 +378,7 @@ void TextureCache::EndFrame() {
         }
     // Pages nothing uses any more go, so the pictures of a scene left behind give their GPU
     // memory back.
-    if (released) DeleteEmptyPages();
-    ++m_frame;
+    if (released && !m_keepEmptyPages) DeleteEmptyPages();
 }
 
 void TextureCache::DeleteEmptyPages() {
@@ -396,7 +401,12 @@ void TextureCache::ReleaseUnusedSince(uint64_t since) {
                 ++it;
             }
         }
-    if (released) DeleteEmptyPages();
+    if (released && !m_keepEmptyPages) DeleteEmptyPages();
+}
+
+void TextureCache::KeepEmptyPages(bool keep) {
+    m_keepEmptyPages = keep;
+    if (!keep) DeleteEmptyPages();
 }
 
 }  // namespace eng

@@ -57,6 +57,11 @@ public:
     // scene that is hidden). Such a picture drawn again later is uploaded again, read from its file
     // first if it gave its pixels up. Glyph pages stay.
     void ReleaseUnusedSince(uint64_t since);
+    // While on, atlas pages left empty stay for the pictures uploaded next. A software driver
+    // frees a deleted texture's memory only some frames later (when pictures are uploaded
+    // meanwhile, not before the next scene shows), so a scene's pictures going up where the last
+    // one's were would otherwise take new memory beside the old. Off, those still empty go.
+    void KeepEmptyPages(bool keep);
 
     // Atlas pages with a texture now.
     int pageCount() const {
@@ -64,6 +69,8 @@ public:
         for (const Page& p : m_pages) n += p.texture != 0;
         return n;
     }
+    // Atlas page textures made so far, for tests of what is made again.
+    int pagesMade() const { return m_pagesMade; }
     // Textures of single pictures (big ones, and those of meshes).
     int ownTextureCount() const;
     // Texture uploads (whole or partial) so far, for tests of what is re-uploaded.
@@ -114,6 +121,8 @@ private:
     void FreeOnPage(Page& page, int x, int y);
     void Allocate(Entry& e, const Picture& picture, bool ownTexture);
     void Release(Entry& e);
+    // Releases what belongs to pictures that no longer exist.
+    void DropExpired();
     // Deletes the atlas pages no entry uses but the first (which untextured quads use).
     void DeleteEmptyPages();
     // Copies a rectangle of the picture (in padded coordinates when `padding`) to the texture.
@@ -128,6 +137,8 @@ private:
     std::unordered_map<const Picture*, Entry> m_atlas;
     std::unordered_map<const Picture*, Entry> m_own;
     std::unordered_set<const Picture*> m_tooBig;  // reported already
+    bool m_keepEmptyPages = false;
+    int m_pagesMade = 0;
     std::vector<uint8_t> m_staging;
     int m_maxTextureSize = 4096;
     uint64_t m_frame = 0;

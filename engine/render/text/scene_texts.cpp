@@ -21,6 +21,12 @@ void RasterizeSceneTexts(const Scene& scene, TextSystem& system) {
         const Rect r = rt ? rt->rect() : Rect{};
         system.Layout(text->text, text->font, text->fontSize, text->alignment, text->lineSpacing, {r.width, r.height});
     }
+    std::vector<Component*> components;
+    for (auto& root : scene.roots()) root->GetComponentsInChildren<Component>(components, true);
+    std::vector<Component::TextShownAtStart> named;
+    for (const Component* c : components) c->TextsShownAtStart(named);
+    for (const auto& t : named)
+        if (!t.characters.empty()) system.Layout(t.characters, t.font, t.fontSize, TextAnchor::UpperLeft, 1, {0, 0});
 }
 
 }  // namespace eng

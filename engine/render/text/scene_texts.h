@@ -5,9 +5,10 @@
 
 namespace eng {
 
-// Lays out every text the scene shows as it starts, so their glyphs are in the atlas pages before
-// its first frame draws them. Texts that show later, or that code sets, get their glyphs when they
-// are first drawn.
+// Lays out every text the scene shows as it starts, and the characters its components name for
+// the texts they show at start (Component::TextsShownAtStart), so their glyphs are in the atlas
+// pages before its first frame draws them. Texts that show later get their glyphs when they are
+// first drawn.
 void RasterizeSceneTexts(const Scene& scene, TextSystem& system);
 
 }  // namespace eng

@@ -50,12 +50,14 @@ struct DrawnRun {
     // Expects no upload of a picture or of glyphs in any frame of play (the first frame, the run's
     // own start, aside) and returns how many frames of play showed `scene`. Meshes drawn from a
     // scene's first frame went up in the draw behind its cover (a direct load has none).
-    int ExpectNoUploadsInPlay(const std::string& scene) const {
+    // `pictures` false leaves the pictures out.
+    int ExpectNoUploadsInPlay(const std::string& scene, bool pictures = true) const {
         int shown = 0;
         for (size_t i = 1; i < frames.size(); ++i) {
             if (frames[i].loading) continue;
             shown += frames[i].scene == scene;
-            EXPECT_EQ(frames[i].uploads, 0) << "frame " << i << " of " << frames[i].scene << " uploaded pictures";
+            if (pictures)
+                EXPECT_EQ(frames[i].uploads, 0) << "frame " << i << " of " << frames[i].scene << " uploaded pictures";
             EXPECT_EQ(frames[i].glyphUploads, 0) << "frame " << i << " of " << frames[i].scene << " uploaded glyphs";
             const bool afterDirectLoad = i == 1 || (frames[i - 1].loadStarted && !frames[i - 1].loading);
             if (!afterDirectLoad)
@@ -186,13 +188,19 @@ TEST(Washroom1Loading, EveryPictureIsUploadedBeforeTheCoverLiftsAndNoneDuringPla
 
 // Scenes started directly show what their components load at start and their texts from their
 // first frame, with everything uploaded by their load: the decoration scene's items of its first
-// category (named by its controller, not by its file), and the showcase's texts' glyphs.
+// category (named by its controller, not by its file), the showcase's texts' glyphs, and the
+// glyphs of the colouring area's number labels, which its controller makes from a template (its
+// puzzle pictures are made by code in its first frame, so only its glyphs are checked).
 TEST(Washroom1Loading, WhatAStartedSceneShowsAtOnceIsUploadedWithItsLoad) {
-    for (const char* scene : {"Washroom1DressUp", "Showcase"}) {
-        SCOPED_TRACE(scene);
-        const DrawnRun run = PlayDrawn(Json::parse(R"([{"wait": 1}])"), {"--scene", scene});
+    const struct {
+        const char* scene;
+        bool pictures;
+    } cases[] = {{"Washroom1DressUp", true}, {"Showcase", true}, {"Pixelart", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene);
+        const DrawnRun run = PlayDrawn(Json::parse(R"([{"wait": 1}])"), {"--scene", c.scene});
         ASSERT_EQ(run.status, 0);
-        EXPECT_GT(run.ExpectNoUploadsInPlay(scene), 30);
+        EXPECT_GT(run.ExpectNoUploadsInPlay(c.scene, c.pictures), 30);
     }
 }
 

@@ -165,6 +165,46 @@ TEST_F(GlFrames, TexturesOfAHiddenSceneLeaveTheGpuAndComeBackWhenItShowsAgain) {
     eng::Picture::SetReloader({});
 }
 
+// An atlas page the hidden scene leaves empty stays for the next scene's pictures instead of being
+// deleted and made again beside it.
+TEST_F(GlFrames, AtlasPageLeftEmptyByAHiddenSceneTakesThePicturesUploadedNext) {
+    eng::Camera* camera = MakeCamera();
+    eng::SceneManager::KeepAcrossLoads(&camera->gameObject());
+    eng::Canvas* canvas = MakeCanvas();
+    // Four of these fill a page, so the fifth starts a second one.
+    for (int i = 0; i < 5; ++i)
+        MakeElement(canvas, {20.f + i * 60, 90}, {40, 40}, {1, 1, 1, 1})->sprite =
+            rendertest::SolidSprite(1000, 1000, {static_cast<uint8_t>(50 + i), 0, 0, 255});
+    Step();
+    const eng::TextureCache& textures = renderer->textures();
+    ASSERT_EQ(textures.pageCount(), 2);
+    const int made = textures.pagesMade();
+
+    eng::Scene* scene = eng::SceneManager::activeScene();
+    scene->hidden = true;
+    Step();
+    std::vector<std::shared_ptr<eng::Sprite>> next;
+    for (int i = 0; i < 5; ++i) {
+        next.push_back(rendertest::SolidSprite(1000, 1000, {0, static_cast<uint8_t>(50 + i), 0, 255}));
+        renderer->Prepare(next.back()->texture(), false);
+    }
+    Step();
+    EXPECT_EQ(textures.pagesMade(), made);
+    EXPECT_EQ(textures.pageCount(), 2);
+
+    // The next scene shows them from the pages they went up to.
+    eng::World::Destroy(&canvas->gameObject());
+    Step();
+    scene->hidden = false;
+    eng::Canvas* shown = MakeCanvas();
+    for (int i = 0; i < 5; ++i) MakeElement(shown, {20.f + i * 60, 90}, {40, 40}, {1, 1, 1, 1})->sprite = next[static_cast<size_t>(i)];
+    const int uploads = textures.pictureUploadCount();
+    Step();
+    EXPECT_EQ(textures.pictureUploadCount(), uploads);
+    for (int i = 0; i < 5; ++i) EXPECT_COLOR_NEAR(Pixel(20 + i * 60, 90), (Color32{0, static_cast<uint8_t>(50 + i), 0, 255}), 1);
+    EXPECT_EQ(textures.pagesMade(), made);
+}
+
 // Switches objects (of cameras and canvases) and components in its update, before that frame is
 // drawn.
 class Switcher : public eng::Component {
