@@ -364,11 +364,12 @@ void TextureCache::EndFrame() {
     ++m_frame;
 }
 
-void TextureCache::DropExpired() {
+template <class Gone>
+void TextureCache::ReleaseWhere(Gone gone) {
     bool released = false;
     for (auto* entries : {&m_atlas, &m_own})
         for (auto it = entries->begin(); it != entries->end();) {
-            if (!it->second.lasting && it->second.picture.expired()) {
+            if (!it->second.lasting && gone(it->second)) {
                 Release(it->second);
                 it = entries->erase(it);
                 released = true;
@@ -381,6 +382,10 @@ void TextureCache::DropExpired() {
     if (released && !m_keepEmptyPages) DeleteEmptyPages();
 }
 
+void TextureCache::DropExpired() {
+    ReleaseWhere([](const Entry& e) { return e.picture.expired(); });
+}
+
 void TextureCache::DeleteEmptyPages() {
     for (size_t i = 1; i < m_pages.size(); ++i)
         if (m_pages[i].texture && m_pages[i].live == 0) {
@@ -390,18 +395,7 @@ void TextureCache::DeleteEmptyPages() {
 }
 
 void TextureCache::ReleaseUnusedSince(uint64_t since) {
-    bool released = false;
-    for (auto* entries : {&m_atlas, &m_own})
-        for (auto it = entries->begin(); it != entries->end();) {
-            if (!it->second.lasting && it->second.usedFrame < since) {
-                Release(it->second);
-                it = entries->erase(it);
-                released = true;
-            } else {
-                ++it;
-            }
-        }
-    if (released && !m_keepEmptyPages) DeleteEmptyPages();
+    ReleaseWhere([since](const Entry& e) { return e.usedFrame < since; });
 }
 
 void TextureCache::KeepEmptyPages(bool keep) {

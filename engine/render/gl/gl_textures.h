@@ -123,6 +123,9 @@ private:
     void Release(Entry& e);
     // Releases what belongs to pictures that no longer exist.
     void DropExpired();
+    // Releases every entry but the lasting ones for which `gone` holds; then the pages left empty.
+    template <class Gone>
+    void ReleaseWhere(Gone gone);
     // Deletes the atlas pages no entry uses but the first (which untextured quads use).
     void DeleteEmptyPages();
     // Copies a rectangle of the picture (in padded coordinates when `padding`) to the texture.

@@ -32,6 +32,25 @@ long ResidentKb() {
 
 class GlFrames : public GlTest {};
 
+// A red square in a file, loaded as content is: its pixels leave after upload, and reading them
+// reads the file again (`reads` counts it). The reader is taken away however the test ends.
+struct RedFromAFile {
+    testsupport::TempDir dir;
+    int reads = 0;
+    std::shared_ptr<eng::Picture> red;
+    RedFromAFile() {
+        const auto file = dir / "red.png";
+        if (!eng::SavePng(*rendertest::SolidPicture(32, 32, Color32{255, 0, 0, 255}), file)) return;
+        eng::Picture::SetReloader([this, file](const eng::Picture& p) {
+            ++reads;
+            return eng::LoadPng(file, nullptr, p.format());
+        });
+        red = eng::LoadPng(file, nullptr);
+        if (red) red->releaseAfterUpload = true;
+    }
+    ~RedFromAFile() { eng::Picture::SetReloader({}); }
+};
+
 // Frames are made with nothing waiting for the GPU, as a headless run makes them. A software
 // driver that is never waited for queues them all and keeps each in memory.
 TEST_F(GlFrames, IdlingTenThousandFramesKeepsTwoInFlightAndMemoryFlat) {
@@ -56,18 +75,10 @@ TEST_F(GlFrames, IdlingTenThousandFramesKeepsTwoInFlightAndMemoryFlat) {
 }
 
 TEST_F(GlFrames, UploadedPicturePixelsLeaveMemoryWhileCapturesAndReadsBackStillWork) {
-    // A red square in a file, loaded as content is: readable again from its file.
-    testsupport::TempDir dir;
-    const auto file = dir / "red.png";
-    ASSERT_TRUE(eng::SavePng(*rendertest::SolidPicture(32, 32, Color32{255, 0, 0, 255}), file));
-    int reads = 0;
-    eng::Picture::SetReloader([&](const eng::Picture& p) {
-        ++reads;
-        return eng::LoadPng(file, nullptr, p.format());
-    });
-    std::shared_ptr<eng::Picture> red = eng::LoadPng(file, nullptr);
-    ASSERT_TRUE(red);
-    red->releaseAfterUpload = true;
+    RedFromAFile file;
+    ASSERT_TRUE(file.red);
+    const std::shared_ptr<eng::Picture>& red = file.red;
+    const int& reads = file.reads;
     // One made at run time (a painted picture) keeps its pixels.
     auto painted = rendertest::SolidPicture(32, 32, Color32{0, 0, 255, 255});
 
@@ -99,24 +110,16 @@ TEST_F(GlFrames, UploadedPicturePixelsLeaveMemoryWhileCapturesAndReadsBackStillW
     EXPECT_EQ(reads, 1);
     EXPECT_FALSE(red->PixelsReleased());
     EXPECT_EQ(red->GetPixel32(5, 5), (Color32{0, 255, 0, 255}));
-    eng::Picture::SetReloader({});
 }
 
 // While the active scene is hidden (covered for a load), what only it shows leaves the GPU, and
 // what is uploaded meanwhile stays; shown again, its pictures are read from their files again and
 // drawn and captured as before.
 TEST_F(GlFrames, TexturesOfAHiddenSceneLeaveTheGpuAndComeBackWhenItShowsAgain) {
-    testsupport::TempDir dir;
-    const auto file = dir / "red.png";
-    ASSERT_TRUE(eng::SavePng(*rendertest::SolidPicture(32, 32, Color32{255, 0, 0, 255}), file));
-    int reads = 0;
-    eng::Picture::SetReloader([&](const eng::Picture& p) {
-        ++reads;
-        return eng::LoadPng(file, nullptr, p.format());
-    });
-    std::shared_ptr<eng::Picture> red = eng::LoadPng(file, nullptr);
-    ASSERT_TRUE(red);
-    red->releaseAfterUpload = true;
+    RedFromAFile file;
+    ASSERT_TRUE(file.red);
+    const std::shared_ptr<eng::Picture>& red = file.red;
+    const int& reads = file.reads;
     constexpr Color32 kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kBlack{0, 0, 0, 255};
 
     // The camera and a cover-like image stay; the scene shows red on the atlas and a wide green
@@ -162,7 +165,6 @@ TEST_F(GlFrames, TexturesOfAHiddenSceneLeaveTheGpuAndComeBackWhenItShowsAgain) {
     EXPECT_COLOR_NEAR(captured->GetPixel32(240, 90), kGreen, 2);
     EXPECT_COLOR_NEAR(captured->GetPixel32(160, 30), (Color32{255, 255, 0, 255}), 2);
     EXPECT_COLOR_NEAR(Pixel(80, 90), (Color32{255, 0, 0, 255}), 2);
-    eng::Picture::SetReloader({});
 }
 
 // An atlas page the hidden scene leaves empty stays for the next scene's pictures instead of being
