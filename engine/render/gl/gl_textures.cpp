@@ -96,17 +96,20 @@ bool TextureCache::PlaceOnPage(Page& page, int w, int h, int& x, int& y) {
     if (w > kPageSize || h > kPageSize) return false;
     // A shelf that wastes little height is best; failing that free height (an empty shelf cut to
     // size, or a new shelf on top); failing that any shelf the entry fits in.
-    const auto wastesLittle = [h](const Shelf& s) { return s.height <= h + h / 2 + 8; };
     Shelf* best = nullptr;
     int bestX = -1;
-    for (Shelf& s : page.shelves) {
-        if (s.Empty() || s.height < h || !wastesLittle(s) || (best && s.height >= best->height)) continue;
-        const int gap = FindGap(s.spans, w, kPageSize);
-        if (gap >= 0) {
-            best = &s;
-            bestX = gap;
+    // Of the used shelves at most `most` high with a gap for the entry, the least high.
+    const auto lowestWithGap = [&](int most) {
+        for (Shelf& s : page.shelves) {
+            if (s.Empty() || s.height < h || s.height > most || (best && s.height >= best->height)) continue;
+            const int gap = FindGap(s.spans, w, kPageSize);
+            if (gap >= 0) {
+                best = &s;
+                bestX = gap;
+            }
         }
-    }
+    };
+    lowestWithGap(h + h / 2 + 8);
     if (!best) {
         size_t freeShelf = page.shelves.size();
         for (size_t i = 0; i < page.shelves.size(); ++i) {
@@ -127,14 +130,7 @@ bool TextureCache::PlaceOnPage(Page& page, int w, int h, int& x, int& y) {
         }
     }
     if (!best) {
-        for (Shelf& s : page.shelves) {
-            if (s.Empty() || s.height < h || (best && s.height >= best->height)) continue;
-            const int gap = FindGap(s.spans, w, kPageSize);
-            if (gap >= 0) {
-                best = &s;
-                bestX = gap;
-            }
-        }
+        lowestWithGap(kPageSize);
         if (!best) return false;
     }
     auto at = std::lower_bound(best->spans.begin(), best->spans.end(), bestX,
