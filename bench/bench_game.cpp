@@ -16,7 +16,7 @@
 //
 // Another scene joins by a row in kPlays. WR_BENCH_FRAMES=1 prints every frame's multiple of the
 // reference to stderr with the scene it showed, the resident memory at its end and its peak so far,
-// and the GPU textures at its end, so a slow frame or the peak of memory can be found.
+// and the GPU textures and pictures' pixels at its end, so a slow frame or the peak of memory can be found.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -166,6 +166,7 @@ struct Frame {
     long rssKb = 0;     // resident memory at its end, with drawing
     long peakKb = 0;    // the process's peak of resident memory so far, reached in it or before
     double textureMb = 0;
+    double pixelMb = 0;  // the pictures' pixels in main memory at its end
 };
 
 struct PlayResult {
@@ -214,10 +215,11 @@ PlayResult PlayOnce(const Play& play, const fs::path& script, const fs::path& da
             f.peakKb = StatusKb("VmHWM");
             if (auto* gl = dynamic_cast<eng::GlRenderer*>(eng::Renderer::Backend()))
                 f.textureMb = static_cast<double>(gl->textures().textureBytes()) / (1 << 20);
+            f.pixelMb = static_cast<double>(eng::Picture::LiveBytes()) / (1 << 20);
             if (f.rssKb > r.peakKb) {
                 r.peakKb = f.rssKb;
                 r.textureMb = f.textureMb;
-                r.pixelMb = static_cast<double>(eng::Picture::LiveBytes()) / (1 << 20);
+                r.pixelMb = f.pixelMb;
             }
         }
     });
@@ -271,10 +273,11 @@ void BM_Game(benchmark::State& state, const Play& play) {
         if (worst) state.SetLabel("worst in " + (worst->scene.empty() ? std::string("the first scene") : worst->scene));
         if (std::getenv("WR_BENCH_FRAMES")) {
             for (size_t i = 0; i < drawn.frames.size(); ++i)
-                std::fprintf(stderr, "%s %zu %.2f %s %s rss=%.0fMB peak=%.0fMB tex=%.0fMB\n", play.scene, i,
+                std::fprintf(stderr, "%s %zu %.2f %s %s rss=%.0fMB peak=%.0fMB tex=%.0fMB pix=%.0fMB\n", play.scene, i,
                              drawn.frames[i].ms / reference, drawn.frames[i].scene.c_str(),
                              drawn.frames[i].loading ? "load" : "play", static_cast<double>(drawn.frames[i].rssKb) / 1024,
-                             static_cast<double>(drawn.frames[i].peakKb) / 1024, drawn.frames[i].textureMb);
+                             static_cast<double>(drawn.frames[i].peakKb) / 1024, drawn.frames[i].textureMb,
+                             drawn.frames[i].pixelMb);
         }
     }
     fs::remove_all(dir);
