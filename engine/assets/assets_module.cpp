@@ -42,19 +42,22 @@ bool g_pixelsOnDemand = false;
 std::shared_ptr<Asset> LoadPicture(const std::string& path) {
     std::string error;
     std::shared_ptr<Picture> picture;
-    if (g_pixelsOnDemand && !PictureDecodes::Started(path)) {
+    // A picture decoded ahead for the scene that loads gets its size now and its pixels from that
+    // decode when first read (its upload, as a rule, a little later in the load): so the load
+    // holds the decoded pixels of a few pictures at a time, never all of a scene's.
+    const bool decoding = PictureDecodes::Started(path);
+    if (g_pixelsOnDemand || decoding) {
         auto file = Find(path, {".png"}, "picture");
-        if (!file) return nullptr;
         int width = 0, height = 0;
-        if (!ReadPngSize(*file, width, height, &error)) {
+        if (file && !ReadPngSize(*file, width, height, &error)) {
             LogError("Picture \"" + path + "\" could not be read from " + file->string() + ": " + error);
+            file.reset();
+        }
+        if (!file) {
+            if (decoding) PictureDecodes::Take(path, error);
             return nullptr;
         }
         picture = Picture::Unread(width, height);
-    } else if (PictureDecodes::Started(path)) {
-        // Decoded ahead while the scene that names it loads.
-        picture = PictureDecodes::Take(path, error);
-        if (!picture) LogError("Picture \"" + path + "\" could not be read: " + error);
     } else {
         auto file = Find(path, {".png"}, "picture");
         if (!file) return nullptr;
@@ -67,11 +70,17 @@ std::shared_ptr<Asset> LoadPicture(const std::string& path) {
 }
 
 // The pixels of a picture that gave them up, read again from its file.
+// Pixels decoded ahead are taken from their decode.
 std::shared_ptr<Picture> ReloadPicture(const Picture& released) {
     if (released.assetPath.empty()) return nullptr;
+    std::string error;
+    if (PictureDecodes::Started(released.assetPath)) {
+        auto picture = PictureDecodes::Take(released.assetPath, error);
+        if (!picture) LogError("Picture \"" + released.assetPath + "\" could not be read: " + error);
+        return picture;
+    }
     auto file = Content::Resolve(released.assetPath, {".png"});
     if (!file) return nullptr;
-    std::string error;
     auto picture = LoadPng(*file, &error, released.format());
     if (!picture) LogError("Picture \"" + released.assetPath + "\" could not be read again: " + error);
     return picture;

@@ -56,12 +56,12 @@ public:
         m_pictures.Start(m_doc);
     }
 
-    // A build decodes the scene's pictures (side by side, begun when the file was read), then
-    // makes its objects a slice at a time and resolves their references, then decodes what its
-    // components load when they start, then uploads the pictures they hold a slice at a time.
+    // A build makes its objects a slice at a time and resolves their references while the
+    // scene's pictures decode side by side (begun when the file was read), then starts decoding
+    // what its components load when they start, then uploads the pictures they hold a slice at a
+    // time, each as its decode finishes.
     float Step() override {
         if (Done()) return 1.0f;
-        if (!m_pictures.WaitForDecodes()) return Progress();
         try {
             for (int i = 0; i < m_perStep && !m_reader->Done(); ++i) m_reader->BuildNext();
             if (m_reader->Done() && !m_resolved) {
@@ -70,7 +70,6 @@ public:
                 m_pictures.StartLoadedAtStart(*m_scene);
                 PrepareSoundsOfScene(*m_scene);
                 PictureUploads::PrepareTexts(*m_scene);
-                m_pictures.WaitForDecodes();
             }
         } catch (const std::exception& e) {
             Fail(e.what());

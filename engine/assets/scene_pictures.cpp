@@ -37,7 +37,6 @@ void ScenePictures::StartLoadedAtStart(const Scene& scene) {
         if (Content::IsSafePath(path) && m_seen.insert(path).second && Content::Resolve(path, {".png"}))
             m_paths.push_back(std::move(path));
     if (m_paths.size() == from) return;
-    m_decoded = false;
     StartDecodes(from);
 }
 
@@ -78,34 +77,43 @@ void ScenePictures::Scan(const Json& value) {
     }
 }
 
-bool ScenePictures::WaitForDecodes() {
-    if (m_decoded) return true;
-    auto running = [this] {
-        return std::any_of(m_started.begin(), m_started.end(),
-                           [](const std::string& p) { return PictureDecodes::Started(p) && !PictureDecodes::Finished(p); });
-    };
-    // The build waits here for every decode it started, in one step. The decodes run in parallel
-    // from the moment the file was read, so this costs no more wall time than waiting a little each
-    // frame would; and how many frames a load takes then depends on the scene alone, never on how
-    // fast this machine's threads were, so a run replays frame for frame, drawn or not.
-    while (running()) PictureDecodes::WaitForOne(std::chrono::milliseconds(50));
-    m_decoded = true;
-    return m_decoded;
+namespace {
+
+// Lets go of a decode started for `path` that its upload did not take: a picture that still has
+// no pixels takes them from it (nothing draws, so they stay in memory until something does, as
+// pictures read in full from their files do); otherwise it is dropped.
+void SettleDecode(const std::string& path, Picture* picture) {
+    if (!PictureDecodes::Started(path)) return;
+    if (picture && picture->PixelsReleased()) {
+        picture->Data();
+        picture->releaseAfterUpload = true;
+    }
+    std::string ignored;
+    if (PictureDecodes::Started(path)) PictureDecodes::Take(path, ignored);
 }
 
+}  // namespace
+
 float ScenePictures::DecodedShare() const {
-    if (m_decoded || m_started.empty()) return 1;
+    if (m_started.empty()) return 1;
     size_t done = 0;
     for (const std::string& p : m_started) done += !PictureDecodes::Started(p) || PictureDecodes::Finished(p);
     return static_cast<float>(done) / static_cast<float>(m_started.size());
 }
 
+// Each picture's pixels come from its decode as it goes up (the decoders work ahead within their
+// budget); a step waits for the decodes of the pictures it uploads. So how many frames a load takes
+// depends on the scene alone, never on how fast this machine's threads were, and a run replays
+// frame for frame, drawn or not.
 bool ScenePictures::UploadSome(Scene& scene, int64_t pixelBudget) {
     int64_t pixels = 0;
     if (!m_atStartLoaded) {
         m_atStartLoaded = true;
         for (size_t i = m_firstAtStart; i < m_paths.size(); ++i)
             if (auto picture = Assets::Load<Picture>(m_paths[i])) scene.preparedAssets.push_back(std::move(picture));
+        // Names that nothing loaded give their decodes' budget back at once.
+        for (const std::string& path : m_started)
+            if (!Assets::IsCached<Picture>(path)) SettleDecode(path, nullptr);
     }
     if (!m_meshesDone) {
         m_meshesDone = true;
@@ -114,6 +122,7 @@ bool ScenePictures::UploadSome(Scene& scene, int64_t pixelBudget) {
         for (MeshRenderer* m : meshes)
             if (m->texture && m_onMeshes.insert(m->texture.get()).second) {
                 PictureUploads::Prepare(m->texture, true);
+                SettleDecode(m->texture->assetPath, m->texture.get());
                 pixels += int64_t{m->texture->width()} * m->texture->height();
             }
     }
@@ -124,6 +133,7 @@ bool ScenePictures::UploadSome(Scene& scene, int64_t pixelBudget) {
         auto picture = Assets::Load<Picture>(path);
         if (!picture || m_onMeshes.count(picture.get())) continue;
         PictureUploads::Prepare(picture);
+        SettleDecode(path, picture.get());
         pixels += int64_t{picture->width()} * picture->height();
     }
     return m_uploaded == m_paths.size();

@@ -1,8 +1,9 @@
 #pragma once
 // The pictures a scene is about to use, made ready while its load runs: decoded side by side on
-// the picture decoders as soon as the scene's file is read, then uploaded by the drawing back end
-// once the scene's objects hold them, so the scene's first frames draw without decoding or
-// uploading anything.
+// the picture decoders from the moment the scene's file is read (as far as their budget of held
+// bytes lets them), then uploaded by the drawing back end once the scene's objects hold them, each
+// taking its pixels from its decode as it goes up and giving them up after, so the scene's first
+// frames draw without decoding or uploading anything and the load never holds all its pixels.
 //
 // The pictures are found in the scene's file: every string that names a picture of the content,
 // also in the prefabs the file names (and the prefabs those name). A string that only happens to
@@ -31,11 +32,10 @@ public:
     void Start(const Json& document);
     // Starts decoding the pictures the built scene's components load when they start.
     void StartLoadedAtStart(const Scene& scene);
-    // Waits for every decode started; true once none is running.
-    bool WaitForDecodes();
     // The share of the started decodes that have finished (1 when none was started).
     float DecodedShare() const;
-    // Uploads the next pictures the scene holds, up to about `pixelBudget` pixels; true once all are.
+    // Uploads the next pictures the scene holds, up to about `pixelBudget` pixels, their pixels
+    // taken from their decodes as they go up; true once all are.
     // Pictures its meshes draw go up first, as the textures of their own that meshes use. Those its
     // components load at start are loaded first and held by the scene (Scene::preparedAssets).
     bool UploadSome(Scene& scene, int64_t pixelBudget);
@@ -56,7 +56,6 @@ private:
     size_t m_uploaded = 0;
     bool m_meshesDone = false;
     std::unordered_set<const Picture*> m_onMeshes;
-    bool m_decoded = false;
 };
 
 }  // namespace eng

@@ -17,6 +17,7 @@ namespace {
 
 struct Job {
     std::filesystem::path file;
+    int64_t bytes = 0;  // the decoded picture's, from its file's header (0 when that is unreadable)
     bool done = false;
     std::shared_ptr<Picture> picture;
     std::string error;
@@ -42,18 +43,22 @@ public:
     }
 
     void Start(const std::string& path, std::filesystem::path file) {
+        int width = 0, height = 0;
+        const int64_t bytes = ReadPngSize(file, width, height, nullptr) ? int64_t{width} * height * 4 : 0;
         {
             std::unique_lock lock(m_mutex);
             if (m_jobs.count(path)) return;
             auto job = std::make_shared<Job>();
             job->file = std::move(file);
+            job->bytes = bytes;
             m_jobs.emplace(path, job);
             m_queue.push_back(job);
             ++m_running;
             StartThreads();
             if (m_threads.empty()) {
                 // No thread could start: the picture is decoded here and now.
-                RunNext(lock);
+                m_queue.pop_back();
+                Decode(lock, job);
                 return;
             }
         }
@@ -79,9 +84,19 @@ public:
             return nullptr;
         }
         std::shared_ptr<Job> job = it->second;
+        auto queued = std::find(m_queue.begin(), m_queue.end(), job);
+        if (queued != m_queue.end()) {
+            // Asked for before its turn (the budget is held by pictures that are taken later):
+            // decoded here, so the caller never waits on a decode that waits for it.
+            m_queue.erase(queued);
+            Decode(lock, job);
+        }
         m_done.wait(lock, [&] { return job->done; });
         m_jobs.erase(path);
+        m_held -= job->bytes;
         error = job->error;
+        lock.unlock();
+        m_wake.notify_all();
         return job->picture;
     }
 
@@ -107,6 +122,20 @@ public:
             }
         m_done.wait(lock, [&] { return m_active.empty(); });
         m_jobs.clear();
+        m_held = 0;
+    }
+
+    void SetBudget(int64_t bytes) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_budget = std::max<int64_t>(0, bytes);
+        }
+        m_wake.notify_all();
+    }
+
+    int64_t Budget() {
+        std::lock_guard lock(m_mutex);
+        return m_budget;
     }
 
 private:
@@ -124,17 +153,25 @@ private:
     void Work() {
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_wake.wait(lock, [&] { return m_stop || !m_queue.empty(); });
+            m_wake.wait(lock, [&] { return m_stop || NextFits(); });
             if (m_stop) return;
-            RunNext(lock);
+            std::shared_ptr<Job> job = std::move(m_queue.front());
+            m_queue.pop_front();
+            Decode(lock, job);
         }
     }
 
-    // Decodes the first queued picture with the lock released meanwhile; the lock is held on entry
-    // and on return.
-    void RunNext(std::unique_lock<std::mutex>& lock) {
-        std::shared_ptr<Job> job = std::move(m_queue.front());
-        m_queue.pop_front();
+    // The first queued decode may start: what is held with it stays within the budget, or
+    // nothing is held (a picture bigger than the budget decodes alone). Taken in order, so the
+    // pictures a load uploads first are decoded first.
+    bool NextFits() const {
+        return !m_queue.empty() && (m_held == 0 || m_held + m_queue.front()->bytes <= m_budget);
+    }
+
+    // Decodes the job's picture with the lock released meanwhile; the lock is held on entry and
+    // on return. Its bytes are held from now until it is taken.
+    void Decode(std::unique_lock<std::mutex>& lock, const std::shared_ptr<Job>& job) {
+        m_held += job->bytes;
         m_active.push_back(job);
         lock.unlock();
         std::string error;
@@ -157,6 +194,8 @@ private:
     std::vector<std::thread> m_threads;
     int m_running = 0;
     uint64_t m_finished = 0;
+    int64_t m_held = 0;  // bytes of the decodes under way and of the pictures decoded and not taken
+    int64_t m_budget = PictureDecodes::kDefaultHeldBytes;
     bool m_stop = false;
     bool m_noThreads = false;
 };
@@ -178,5 +217,7 @@ void PictureDecodes::WaitForOne(std::chrono::milliseconds timeout) { ThePool().W
 int PictureDecodes::Running() { return ThePool().Running(); }
 void PictureDecodes::Clear() { ThePool().Clear(); }
 int PictureDecodes::WorkerCount() { return Pool::Size(); }
+void PictureDecodes::SetHeldBytesBudget(int64_t bytes) { ThePool().SetBudget(bytes); }
+int64_t PictureDecodes::HeldBytesBudget() { return ThePool().Budget(); }
 
 }  // namespace eng

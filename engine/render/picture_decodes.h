@@ -3,7 +3,13 @@
 // while its loading screen shows. The workers only read files and decode them into new pictures:
 // a decode is started and its picture taken on the main thread, and nothing else of the runtime or
 // the game ever runs on them or sees them.
+//
+// Decoded pictures not taken yet are held to a budget of bytes: a decode waits in line while those
+// held and those being decoded would pass it, so a scene's load never holds all of its pixels at
+// once (one picture bigger than the budget still decodes, alone). A picture taken before its turn
+// is decoded in the call that takes it.
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +20,9 @@ namespace eng {
 
 class PictureDecodes {
 public:
+    // The budget of decoded bytes held that the decoders keep to at first.
+    static constexpr int64_t kDefaultHeldBytes = int64_t{16} << 20;
+
     // Starts decoding `file` as the picture of content path `path`, unless a decode of that path
     // is under way or waits to be taken.
     static void Start(const std::string& path, std::filesystem::path file);
@@ -32,6 +41,10 @@ public:
     static void Clear();
     // Worker threads there are (or will be, once a decode starts).
     static int WorkerCount();
+    // The bytes of decoded pixels not taken yet, with those of the decodes under way (as their
+    // files' headers give them), that the decoders keep to.
+    static void SetHeldBytesBudget(int64_t bytes);
+    static int64_t HeldBytesBudget();
 };
 
 }  // namespace eng

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "engine/core/bounds.h"
+#include "engine/render/gl/damage.h"
 #include "engine/render/gl/draw_gather.h"
 #include "engine/render/gl/gl_api.h"
 #include "engine/render/gl/gl_program.h"
@@ -73,6 +74,12 @@ struct DrawStats {
     // Batches whose quads all show their pictures texel for pixel, which are sampled without
     // filtering (the same colours, for less work).
     int texelForPixel = 0;
+    // What was drawn again: the whole frame, or only the damaged rectangles (none when nothing
+    // changed since the last frame); their pixels and the rectangle around them all.
+    bool fullRedraw = true;
+    int damageRects = 0;
+    int64_t damagedPixels = 0;
+    PixelRect damageBounds;
 };
 
 class GlRenderer : public RenderBackend {
@@ -104,6 +111,9 @@ public:
     int framesInFlight() const { return static_cast<int>(m_fenceCount); }
     static constexpr int kFramesInFlight = 2;
     const TextureCache& textures() const { return *m_textures; }
+    // On (the default), a frame draws again only what differs from the last one where the target
+    // keeps its pixels between frames; off, every frame is drawn whole.
+    void SetPartialRedraw(bool on) { m_partialRedraw = on; }
 
 private:
     struct Vertex2D {
@@ -201,6 +211,8 @@ private:
     void UploadMesh(GpuMesh& gpu, const Mesh& mesh, const std::vector<Vec3>* positions, bool indices);
     static void FreeMesh(GpuMesh& gpu);
     void Execute();
+    // Records the frame's passes and quads and finds what differs from the last frame drawn.
+    const DamageTracker::Result& FindDamage(bool usesDepth);
 
     GlWindow& m_window;
     std::unique_ptr<TextureCache> m_textures;
@@ -277,6 +289,9 @@ private:
     std::vector<LineSegment> m_lineSegments;
     std::unordered_set<const Mesh*> m_reportedMeshes;
     DrawStats m_stats;
+    DamageTracker m_damage;
+    bool m_partialRedraw = true;
+    GLuint m_lastTarget = 0;
 };
 
 }  // namespace eng

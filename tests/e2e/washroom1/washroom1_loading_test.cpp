@@ -2,7 +2,7 @@
 // with drawing from the main menu into "Washroom1CleanUp" and back out by the back key, and into
 // its decoration scene, and every frame drawn while no scene change is loading uploads no picture
 // and no glyphs of the scenes' texts; a load behind the cover never holds the textures of both
-// scenes.
+// scenes, nor more decoded pixels than the decoders' budget.
 // The sounds a scene plays (its music, the clicks of its taps, the cues of its tools) are decoded
 // with its load too.
 #include <gtest/gtest.h>
@@ -19,6 +19,8 @@
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/render/gl/gl_renderer.h"
+#include "engine/render/picture.h"
+#include "engine/render/picture_decodes.h"
 #include "engine/render/renderer.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
@@ -38,6 +40,7 @@ struct DrawnFrame {
     bool loadStarted = false;  // a load began in it (a direct load starts and ends in one frame)
     std::string scene;
     int64_t textureBytes = 0;  // on the GPU at its end
+    int64_t pixelBytes = 0;    // pictures' pixels in main memory at its end
 };
 
 struct DrawnRun {
@@ -74,6 +77,16 @@ struct DrawnRun {
             EXPECT_EQ(frames[i].soundDecodes, 0) << "frame " << i << " of " << frames[i].scene << " decoded sounds";
         }
         EXPECT_GT(soundDecodes, 0) << "the run decoded no sound at all";
+    }
+
+    // Expects no frame to hold more pictures' pixels in main memory than the decoders' budget:
+    // a load uploads each picture as its decode comes in and lets its pixels go, so it never
+    // holds all of a scene's at once (none of these scenes has a picture bigger than the budget).
+    void ExpectPixelsWithinTheDecodeBudget() const {
+        const int64_t budget = eng::PictureDecodes::HeldBytesBudget();
+        for (size_t i = 0; i < frames.size(); ++i)
+            EXPECT_LE(frames[i].pixelBytes, budget) << "frame " << i << " of " << frames[i].scene
+                                                    << (frames[i].loading ? ", loading" : "");
     }
 
     // Expects every load behind the cover to let the old scene's textures go before the new
@@ -132,7 +145,7 @@ DrawnRun PlayDrawn(const Json& steps, std::vector<std::string> args) {
         const int meshes = gl->newMeshCount() - newMeshes;
         newMeshes += meshes;
         run.frames.push_back({gl->lastFrameStats().uploads, glyphs, meshes, decoded, loadingAtStart, loadStarted, current,
-                              gl->textures().textureBytes()});
+                              gl->textures().textureBytes(), eng::Picture::LiveBytes()});
         loadStarted = false;
         if (loads > 0) run.uploadsAtLoad = gl->textures().uploadCount();
         if (!run.scenes.empty() && run.scenes.back()["event"] == "loaded") current = run.scenes.back()["name"];
@@ -175,6 +188,7 @@ TEST(Washroom1Loading, EveryPictureIsUploadedBeforeTheCoverLiftsAndNoneDuringPla
     run.ExpectNoSoundDecodedInPlay();
     // Into the menu, washroom selection and washroom 1.
     EXPECT_EQ(run.ExpectLoadsHoldOneSceneOfTextures(), 3);
+    run.ExpectPixelsWithinTheDecodeBudget();
     EXPECT_GT(stageFrames, 100);
     EXPECT_GT(static_cast<int>(run.frames.size()), stageFrames);
     // The stage's pictures went up while its load ran.

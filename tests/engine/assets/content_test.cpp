@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 
@@ -9,6 +10,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/core/asset.h"
 #include "engine/render/picture.h"
+#include "engine/render/picture_decodes.h"
 #include "engine/render/mesh.h"
 #include "engine/render/sprite.h"
 #include "tests/engine/assets/assets_test_support.h"
@@ -188,6 +190,51 @@ TEST(Content, PicturesOnDemandHaveTheirSizeAtOnceAndTheirPixelsWhenRead) {
     LogCapture log;
     EXPECT_EQ(Assets::Load<Picture>("art/broken"), nullptr);
     EXPECT_EQ(log.Count({"art/broken"}), 1) << log.Joined();
+}
+
+// Pictures decoded ahead for a load are held to the decoders' budget: a decode waits while it
+// would pass it, and one asked for before its turn is decoded by the call that asks. A picture
+// loaded while its decode runs has its size at once and its pixels from that decode when read.
+TEST(Content, PicturesDecodedAheadKeepToTheBudgetAndGiveTheirPixelsWhenRead) {
+    TempContent temp;
+    const Color32 colours[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
+    const char* paths[] = {"art/a", "art/b", "art/c"};
+    for (int i = 0; i < 3; ++i) temp.WritePng(std::string(paths[i]) + ".png", 64, 32, colours[i]);
+    Sandbox sandbox({temp.root()});
+    constexpr int64_t kOne = 64 * 32 * 4;
+    struct Budget {
+        int64_t old = PictureDecodes::HeldBytesBudget();
+        ~Budget() { PictureDecodes::SetHeldBytesBudget(old); }
+    } budget;
+    // Room for one picture and a half: the second waits until the first is taken.
+    PictureDecodes::SetHeldBytesBudget(kOne * 3 / 2);
+    const int64_t before = Picture::LiveBytes();
+    for (const char* path : paths) PictureDecodes::Start(path, temp.root() / (std::string(path) + ".png"));
+    for (int i = 0; i < 200 && !PictureDecodes::Finished("art/a"); ++i)
+        PictureDecodes::WaitForOne(std::chrono::milliseconds(10));
+    ASSERT_TRUE(PictureDecodes::Finished("art/a"));
+    PictureDecodes::WaitForOne(std::chrono::milliseconds(50));
+    EXPECT_FALSE(PictureDecodes::Finished("art/b"));
+    EXPECT_FALSE(PictureDecodes::Finished("art/c"));
+    EXPECT_EQ(Picture::LiveBytes(), before + kOne) << "only the first decode is held";
+
+    // The last one is read first: decoded on the spot, while the first still holds the budget.
+    auto c = Assets::Load<Picture>("art/c");
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->width(), 64);
+    EXPECT_EQ(c->height(), 32);
+    EXPECT_TRUE(c->PixelsReleased());
+    EXPECT_EQ(c->GetPixel32(63, 31), colours[2]);
+    EXPECT_FALSE(PictureDecodes::Started("art/c"));
+    for (int i = 0; i < 2; ++i) {
+        auto p = Assets::Load<Picture>(paths[i]);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->GetPixel32(0, 0), colours[i]) << paths[i];
+        EXPECT_FALSE(PictureDecodes::Started(paths[i]));
+    }
+    c.reset();
+    Assets::ClearCache();
+    EXPECT_EQ(Picture::LiveBytes(), before);
 }
 
 TEST(Content, DamagedOrMissingFilesGiveNothingAndOneLineNamingThePath) {
