@@ -567,9 +567,11 @@ void GlRenderer::Quad(int pass, bool depthTest, const TextureRegion& region, con
     const GLuint texture = region.texture;
     const Color32 c = ToColor32(color);
     const bool blend = !region.opaque || c.a < 255;
+    // An opaque quad over the whole view hides what the pass drew before it, unless a mesh came
+    // before (whose depth may put it in front).
+    if (!blend && !PassDrawsMeshes(pass) && CoversView(pass, p)) DropHiddenQuads(pass);
     const bool texelForPixel = TexelForPixel(pass, region, p, uv);
-    (blend ? m_stats.blendedFrames : m_stats.opaqueFrames) +=
-        AreaInView(pass, p) / (static_cast<float>(m_width) * static_cast<float>(m_height));
+    const float area = AreaInView(pass, p) / (static_cast<float>(m_width) * static_cast<float>(m_height));
     for (int i = 0; i < 4; ++i) m_vertices.push_back({p[i].x, p[i].y, p[i].z, uv[i].x, uv[i].y, c.r, c.g, c.b, c.a});
     Command* last = m_commands.empty() ? nullptr : &m_commands.back();
     if (last && last->kind == Command::Kind::Quads && last->pass == pass && last->texture == texture &&
@@ -577,6 +579,7 @@ void GlRenderer::Quad(int pass, bool depthTest, const TextureRegion& region, con
         ++last->quadCount;
         last->blend |= blend;
         last->texelForPixel &= texelForPixel;
+        (blend ? last->blendedArea : last->opaqueArea) += area;
     } else {
         Command cmd;
         cmd.kind = Command::Kind::Quads;
@@ -585,11 +588,25 @@ void GlRenderer::Quad(int pass, bool depthTest, const TextureRegion& region, con
         cmd.texture = texture;
         cmd.blend = blend;
         cmd.texelForPixel = texelForPixel;
+        (blend ? cmd.blendedArea : cmd.opaqueArea) = area;
         cmd.firstQuad = static_cast<uint32_t>(m_vertices.size() / 4 - 1);
         cmd.quadCount = 1;
         m_commands.push_back(cmd);
     }
     ++m_stats.quads;
+}
+
+void GlRenderer::DropHiddenQuads(int pass) {
+    size_t keep = m_commands.size();
+    while (keep > 0 && m_commands[keep - 1].kind == Command::Kind::Quads && m_commands[keep - 1].pass == pass) --keep;
+    if (keep == m_commands.size()) return;
+    // The pass's quads are the last ones made.
+    const uint32_t first = m_commands[keep].firstQuad;
+    const int dropped = static_cast<int>(m_vertices.size() / 4 - first);
+    m_commands.resize(keep);
+    m_vertices.resize(static_cast<size_t>(first) * 4);
+    m_stats.quads -= dropped;
+    m_stats.culled += dropped;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1094,7 +1111,12 @@ void GlRenderer::Execute() {
     gl::CullFace(GL_BACK);
     gl::ActiveTexture(GL_TEXTURE0);
 
-    for (const Command& cmd : m_commands) m_stats.texelForPixel += cmd.kind == Command::Kind::Quads && cmd.texelForPixel;
+    for (const Command& cmd : m_commands) {
+        if (cmd.kind != Command::Kind::Quads) continue;
+        m_stats.texelForPixel += cmd.texelForPixel;
+        m_stats.blendedFrames += cmd.blendedArea;
+        m_stats.opaqueFrames += cmd.opaqueArea;
+    }
     GLuint program = 0, texture = 0, sampler = 0;
     gl::BindSampler(0, 0);
     bool quadMatrixSet = false, meshMatrixSet = false;

@@ -65,7 +65,9 @@ struct DrawStats {
     int drawCalls = 0;
     int quads = 0;
     int meshes = 0;
-    int culled = 0;  // renderers and graphics left out because no camera saw them or an opaque sprite hid them
+    // Renderers and graphics left out because no camera saw them or an opaque sprite hid them, and
+    // quads left out under an opaque quad over the whole view.
+    int culled = 0;
     int uploads = 0;  // pictures uploaded (whole or in part) while the frame was drawn; glyphs aside
     bool depthCleared = false;  // the frame's drawing tests or writes depth, so its clears cleared it
     // The area of the frame's quads within their views, in frames: of those drawn with blending
@@ -147,6 +149,7 @@ private:
         bool depthTest = false;
         bool blend = false;  // some quad of the batch is see-through
         bool texelForPixel = false;  // every quad of the batch shows its texels on whole pixels, unscaled
+        float blendedArea = 0, opaqueArea = 0;  // of its quads within the view, in frames
         bool clearColor = false;
         Color background;
         GLuint texture = 0;
@@ -204,6 +207,9 @@ private:
     bool TexelForPixel(int pass, const TextureRegion& region, const Vec3 p[4], const Vec2 uv[4]) const;
     // Whether meshes were added to the pass, so depth decides what shows over them.
     bool PassDrawsMeshes(int pass) const;
+    // Leaves out the quads the pass has drawn so far (the last commands), which a quad over all
+    // of its view hides.
+    void DropHiddenQuads(int pass);
     TextureRegion WhiteRegion();
     GpuMesh* SharedMesh(const std::shared_ptr<Mesh>& mesh);
     GpuMesh* DeformedMesh(const SkinnedMeshRenderer& renderer, const std::shared_ptr<Mesh>& mesh);

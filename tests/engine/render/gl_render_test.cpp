@@ -877,3 +877,53 @@ TEST_F(GlRender, PicturesShownTexelForPixelAreSampledUnfiltered) {
         image->gameObject().SetActive(false);
     }
 }
+
+// An opaque quad over the whole view (a full-screen picture, a plain cover) hides what its pass
+// drew before it, which is left out; what comes after it shows over it. A see-through or tinted
+// cover, one scaled to nothing or leaving part of the view, or one after a mesh leaves all drawn.
+TEST_F(GlRender, QuadsUnderAnOpaqueQuadOverTheWholeViewAreLeftOut) {
+    eng::Camera* cam = MakeCamera(kBackground);
+    struct Case {
+        const char* what;
+        Vec2 size;
+        float alpha;
+        bool seeThroughPixel, mesh, hidden;
+    } cases[] = {
+        {"opaque over the whole view", {400, 300}, 1, false, false, true},
+        {"tinted see-through", {400, 300}, 0.99f, false, false, false},
+        {"a picture with a see-through pixel", {400, 300}, 1, true, false, false},
+        {"leaving part of the view", {300, 180}, 1, false, false, false},
+        {"scaled to nothing", {0, 0}, 1, false, false, false},
+        {"after a mesh", {400, 300}, 1, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The camera's canvas draws in the camera's pass, after its meshes.
+        eng::Canvas* canvas = MakeCanvas(eng::RenderMode::ScreenSpaceCamera, cam);
+        eng::Image* under = MakeElement(canvas, {60, 60}, {40, 40}, {1, 1, 1, 1});
+        under->sprite = rendertest::SolidSprite(8, 8, kRed);
+        MakeElement(canvas, {250, 60}, {20, 20}, {1, 0, 0, 0.5f});  // see-through, plain
+        auto picture = rendertest::SolidPicture(16, 16, kBlue);
+        if (c.seeThroughPixel) {
+            picture->SetPixel32(0, 0, {0, 0, 0, 0});
+            picture->Apply();
+        }
+        eng::Image* cover = MakeElement(canvas, {160, 90}, c.size, {1, 1, 1, c.alpha});
+        cover->sprite = eng::Sprite::Create(picture, {0, 0, 16, 16}, {0.5f, 0.5f}, 100);
+        eng::Image* over = MakeElement(canvas, {100, 100}, {20, 20}, {1, 1, 1, 1});  // white, on top
+        eng::MeshRenderer* mesh = c.mesh ? MakeMesh({7, 4, 0}, "box", {0, 1, 0, 1}, {0.5f, 0.5f, 0.5f}) : nullptr;
+        Step();
+        const eng::DrawStats& stats = renderer->lastFrameStats();
+        EXPECT_EQ(stats.quads, c.hidden ? 2 : 4);
+        EXPECT_EQ(stats.culled, c.hidden ? 2 : 0);
+        EXPECT_COLOR_NEAR(Pixel(100, 100), kWhite, 2);
+        if (c.hidden) {
+            EXPECT_COLOR_NEAR(Pixel(60, 60), kBlue, 2);
+            EXPECT_COLOR_NEAR(Pixel(250, 60), kBlue, 2);
+        } else if (c.size.x == 0) {
+            EXPECT_COLOR_NEAR(Pixel(60, 60), kRed, 2);  // nothing covers it
+        }
+        for (eng::Component* part : {static_cast<eng::Component*>(canvas), static_cast<eng::Component*>(mesh)})
+            if (part) part->gameObject().SetActive(false);
+    }
+}
