@@ -910,7 +910,7 @@ TEST_F(GlRender, QuadsUnderAnOpaqueQuadOverTheWholeViewAreLeftOut) {
         }
         eng::Image* cover = MakeElement(canvas, {160, 90}, c.size, {1, 1, 1, c.alpha});
         cover->sprite = eng::Sprite::Create(picture, {0, 0, 16, 16}, {0.5f, 0.5f}, 100);
-        eng::Image* over = MakeElement(canvas, {100, 100}, {20, 20}, {1, 1, 1, 1});  // white, on top
+        MakeElement(canvas, {100, 100}, {20, 20}, {1, 1, 1, 1});  // white, on top
         eng::MeshRenderer* mesh = c.mesh ? MakeMesh({7, 4, 0}, "box", {0, 1, 0, 1}, {0.5f, 0.5f, 0.5f}) : nullptr;
         Step();
         const eng::DrawStats& stats = renderer->lastFrameStats();
