@@ -77,6 +77,9 @@ public:
         if (width != kWidth || height != kHeight) SDL_SetWindowSize(window->sdlWindow(), width, height);
         std::string error;
         renderer = eng::GlRenderer::Create(*window, error);
+        // These time the drawing of whole frames (the reference's never change), so every frame
+        // is drawn whole.
+        if (renderer) renderer->SetPartialRedraw(false);
         if (renderer) eng::Renderer::Install(renderer.get());
         camera = benchsupport::AddReferenceCamera();
     }

@@ -114,6 +114,9 @@ double ReferenceFrameMs() {
     eng::Screen::SetSize(1920, 1080);
     auto renderer = eng::GlRenderer::Create(*window, error);
     if (!renderer) return 0;
+    // The unit stays a full redraw of the 100 sprites in every frame, as in earlier figures: its
+    // frames do not change, so partial redraw would draw nothing.
+    renderer->SetPartialRedraw(false);
     eng::Renderer::Install(renderer.get());
     benchsupport::AddReferenceCamera();
     benchsupport::AddReferenceSprites();

@@ -210,6 +210,7 @@ GlRenderer::~GlRenderer() {
 
 bool GlRenderer::EnsureFramebuffer(int width, int height) {
     if (width == m_fboWidth && height == m_fboHeight) return true;
+    m_damage.Invalidate();
     m_fboWidth = width;
     m_fboHeight = height;
     gl::BindRenderbuffer(GL_RENDERBUFFER, m_colorBuffer);
@@ -238,6 +239,8 @@ void GlRenderer::BeginFrame(int width, int height) {
         EnsureFramebuffer(m_width, m_height);
         m_target = m_fbo;
     }
+    if (m_target != m_lastTarget) m_damage.Invalidate();
+    m_lastTarget = m_target;
     ++m_frame;
     gl::BindFramebuffer(GL_FRAMEBUFFER, m_target);
     gl::Disable(GL_SCISSOR_TEST);
@@ -964,10 +967,16 @@ void GlRenderer::Execute() {
     const bool firstCoversAll = !m_commands.empty() && m_commands.front().kind == Command::Kind::Clear &&
                                 m_commands.front().clearColor && m_passes[0].x <= 0 && m_passes[0].y <= 0 &&
                                 m_passes[0].x + m_passes[0].width >= m_width && m_passes[0].y + m_passes[0].height >= m_height;
+    const DamageTracker::Result& damage = FindDamage(usesDepth);
+    gl::Enable(GL_SCISSOR_TEST);
     if (!m_frameCleared && !firstCoversAll) {
         gl::DepthMask(GL_TRUE);
         gl::ClearColor(0, 0, 0, 1);
-        gl::Clear(GL_COLOR_BUFFER_BIT | depthBit);
+        for (int r = 0; r < damage.count; ++r) {
+            const PixelRect& area = damage.rects[r];
+            gl::Scissor(area.x, area.y, area.width, area.height);
+            gl::Clear(GL_COLOR_BUFFER_BIT | depthBit);
+        }
     }
     m_frameCleared = true;
 
@@ -976,17 +985,27 @@ void GlRenderer::Execute() {
     gl::DepthFunc(GL_LEQUAL);
     gl::CullFace(GL_BACK);
     gl::ActiveTexture(GL_TEXTURE0);
-    gl::Enable(GL_SCISSOR_TEST);
 
-    int currentPass = -1;
     GLuint program = 0, texture = 0;
     bool quadMatrixSet = false, meshMatrixSet = false;
-    for (const Command& cmd : m_commands) {
+    // The commands once for each damaged rectangle, scissored to it (the rectangles never
+    // overlap); batches with no quad over it are left out.
+    int currentPass = -1;
+    const size_t commandCount = m_commands.size();
+    for (size_t k = 0; k < commandCount * static_cast<size_t>(damage.count); ++k) {
+        const PixelRect& area = damage.rects[k / commandCount];
+        const Command& cmd = m_commands[k % commandCount];
+        if (k % commandCount == 0) currentPass = -1;
         const Pass& pass = m_passes[static_cast<size_t>(cmd.pass)];
+        if (!damage.full && cmd.kind == Command::Kind::Quads && !m_damage.AnyQuadIn(cmd.firstQuad, cmd.quadCount, area))
+            continue;
         if (cmd.pass != currentPass) {
             currentPass = cmd.pass;
             gl::Viewport(pass.x, pass.y, pass.width, pass.height);
-            gl::Scissor(pass.x, pass.y, pass.width, pass.height);
+            const int x0 = std::max(pass.x, area.x), y0 = std::max(pass.y, area.y);
+            const int x1 = std::min(pass.x + pass.width, area.x + area.width);
+            const int y1 = std::min(pass.y + pass.height, area.y + area.height);
+            gl::Scissor(x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0));
             quadMatrixSet = meshMatrixSet = false;
         }
         switch (cmd.kind) {
@@ -1063,6 +1082,59 @@ void GlRenderer::Execute() {
     gl::DepthMask(GL_TRUE);
     if (quads > 0) m_quadBuffer = (m_quadBuffer + 1) % kQuadBuffers;
     gl::CheckErrors("drawing a frame");
+}
+
+const DamageTracker::Result& GlRenderer::FindDamage(bool usesDepth) {
+    // A headless window's own framebuffer is an offscreen surface that showing leaves as it is;
+    // a window's frames go to our framebuffer, which keeps them. Other targets are drawn whole.
+    const bool persists = m_target != 0 || m_window.headless();
+    m_damage.BeginFrame(m_width, m_height, persists, m_partialRedraw);
+    // Depth is not recorded: frames that use it are drawn whole, and so is the one after them.
+    if (usesDepth) m_damage.ForceFull();
+    for (const Pass& p : m_passes) {
+        DamageTracker::PassState s;
+        s.x = p.x;
+        s.y = p.y;
+        s.width = p.width;
+        s.height = p.height;
+        std::memcpy(s.viewProjection, &p.viewProjection.m[0][0], sizeof s.viewProjection);
+        m_damage.AddPass(s);
+    }
+    for (const Command& cmd : m_commands) {
+        if (cmd.kind == Command::Kind::Clear) {
+            m_damage.AddClear(cmd.pass, cmd.clearColor, cmd.background.r, cmd.background.g, cmd.background.b);
+        } else if (cmd.kind == Command::Kind::Mesh) {
+            m_damage.ForceFull();
+        } else {
+            DamageTracker::QuadState q;
+            q.texture = cmd.texture;
+            q.pass = cmd.pass;
+            q.blend = cmd.blend;
+            for (uint32_t i = cmd.firstQuad; i < cmd.firstQuad + cmd.quadCount; ++i) {
+                const Vertex2D* v = &m_vertices[static_cast<size_t>(i) * 4];
+                for (int k = 0; k < 4; ++k) {
+                    q.x[k] = v[k].x;
+                    q.y[k] = v[k].y;
+                    q.z[k] = v[k].z;
+                    q.u[k] = v[k].u;
+                    q.v[k] = v[k].v;
+                    q.rgba[k * 4 + 0] = v[k].r;
+                    q.rgba[k * 4 + 1] = v[k].g;
+                    q.rgba[k * 4 + 2] = v[k].b;
+                    q.rgba[k * 4 + 3] = v[k].a;
+                }
+                m_damage.AddQuad(q);
+            }
+        }
+    }
+    const DamageTracker::Result& damage = m_damage.Finish(m_textures->changes(), m_textures->changesOverflowed());
+    m_textures->ClearChanges();
+    m_stats.fullRedraw = damage.full;
+    m_stats.damageRects = damage.count;
+    m_stats.damagedPixels = damage.pixels;
+    m_stats.damageBounds = {};
+    for (int r = 0; r < damage.count; ++r) m_stats.damageBounds = m_stats.damageBounds.Union(damage.rects[r]);
+    return damage;
 }
 
 void GlRenderer::EndFrame() {

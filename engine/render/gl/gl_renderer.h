@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "engine/core/bounds.h"
+#include "engine/render/gl/damage.h"
 #include "engine/render/gl/draw_gather.h"
 #include "engine/render/gl/gl_api.h"
 #include "engine/render/gl/gl_program.h"
@@ -67,6 +68,12 @@ struct DrawStats {
     int culled = 0;  // renderers and graphics left out because no camera saw them or an opaque sprite hid them
     int uploads = 0;  // pictures uploaded (whole or in part) while the frame was drawn; glyphs aside
     bool depthCleared = false;  // the frame's drawing tests or writes depth, so its clears cleared it
+    // What was drawn again: the whole frame, or only the damaged rectangles (none when nothing
+    // changed since the last frame); their pixels and the rectangle around them all.
+    bool fullRedraw = true;
+    int damageRects = 0;
+    int64_t damagedPixels = 0;
+    PixelRect damageBounds;
 };
 
 class GlRenderer : public RenderBackend {
@@ -98,6 +105,9 @@ public:
     int framesInFlight() const { return static_cast<int>(m_fenceCount); }
     static constexpr int kFramesInFlight = 2;
     const TextureCache& textures() const { return *m_textures; }
+    // On (the default), a frame draws again only what differs from the last one where the target
+    // keeps its pixels between frames; off, every frame is drawn whole.
+    void SetPartialRedraw(bool on) { m_partialRedraw = on; }
 
 private:
     struct Vertex2D {
@@ -188,6 +198,8 @@ private:
     void UploadMesh(GpuMesh& gpu, const Mesh& mesh, const std::vector<Vec3>* positions, bool indices);
     static void FreeMesh(GpuMesh& gpu);
     void Execute();
+    // Records the frame's passes and quads and finds what differs from the last frame drawn.
+    const DamageTracker::Result& FindDamage(bool usesDepth);
 
     GlWindow& m_window;
     std::unique_ptr<TextureCache> m_textures;
@@ -263,6 +275,9 @@ private:
     std::vector<LineSegment> m_lineSegments;
     std::unordered_set<const Mesh*> m_reportedMeshes;
     DrawStats m_stats;
+    DamageTracker m_damage;
+    bool m_partialRedraw = true;
+    GLuint m_lastTarget = 0;
 };
 
 }  // namespace eng

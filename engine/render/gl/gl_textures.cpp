@@ -34,6 +34,7 @@ TextureCache::TextureCache() {
     GLint max = 0;
     gl::GetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
     if (max > 0) m_maxTextureSize = max;
+    m_changes.reserve(kMaxChanges);
     NewPage();
     m_whiteTexture = MakeTexture(4, 4, GL_REPEAT);
     const std::vector<uint8_t> white(4 * 4 * 4, 255);
@@ -56,6 +57,7 @@ TextureCache::Page& TextureCache::NewPage() {
 void TextureCache::MakePage(Page& p) {
     ++m_pagesMade;
     p.texture = MakeTexture(kPageSize, kPageSize, GL_CLAMP_TO_EDGE);
+    NoteChange(p.texture, kPageSize, kPageSize, {0, 0, kPageSize, kPageSize});
     std::vector<uint8_t> white(kWhiteBlock * kWhiteBlock * 4, 255);
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl::TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWhiteBlock, kWhiteBlock, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
@@ -208,6 +210,7 @@ void TextureCache::Allocate(Entry& e, const Picture& picture, bool ownTexture) {
     }
     e.page = -1;
     e.texture = MakeTexture(e.width, e.height, ownTexture ? GL_REPEAT : GL_CLAMP_TO_EDGE, point ? GL_NEAREST : GL_LINEAR);
+    NoteChange(e.texture, e.width, e.height, {0, 0, e.width, e.height});
     e.region = {e.texture, 0, 0, 1, 1};
     e.region.opaque = Upload(e, picture, {0, 0, e.width, e.height}, 0);
 }
@@ -255,7 +258,18 @@ bool TextureCache::Upload(const Entry& e, const Picture& picture, PixelRect rect
     }
     ++m_uploads;
     m_uploadedPixels += int64_t{rect.width} * rect.height;
+    if (e.page >= 0)
+        NoteChange(e.texture, kPageSize, kPageSize, {e.x + rect.x, e.y + rect.y, rect.width, rect.height});
+    else
+        NoteChange(e.texture, e.width, e.height, {e.x + rect.x, e.y + rect.y, rect.width, rect.height});
     return minAlpha == 255;
+}
+
+void TextureCache::NoteChange(GLuint texture, int width, int height, PixelRect texels) {
+    if (m_changes.size() < kMaxChanges)
+        m_changes.push_back({texture, width, height, texels});
+    else
+        m_changesOverflowed = true;
 }
 
 void TextureCache::Refresh(Entry& e, Picture& picture) {

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <span>
 #include <unordered_set>
 #include <vector>
 
+#include "engine/render/gl/damage.h"
 #include "engine/render/gl/gl_api.h"
 #include "engine/render/picture.h"
 
@@ -81,6 +83,15 @@ public:
     int64_t uploadedPixels() const { return m_uploadedPixels; }
     // Bytes of the textures this cache holds (atlas pages and textures of their own).
     int64_t textureBytes() const;
+    // Texels changed (uploaded, or a texture made anew) since the last ClearChanges, which the
+    // renderer's damage tracking reads once a frame. Past kMaxChanges only `changesOverflowed`.
+    static constexpr size_t kMaxChanges = 64;
+    std::span<const DamageTracker::TextureChange> changes() const { return m_changes; }
+    bool changesOverflowed() const { return m_changesOverflowed; }
+    void ClearChanges() {
+        m_changes.clear();
+        m_changesOverflowed = false;
+    }
 
 private:
     // A row of entries of up to its height. Entries that go leave a gap the next ones of that
@@ -133,6 +144,7 @@ private:
     bool Upload(const Entry& e, const Picture& picture, PixelRect rect, int padding);
     // Uploads what changed since the entry's last upload.
     void Refresh(Entry& e, Picture& picture);
+    void NoteChange(GLuint texture, int width, int height, PixelRect texels);
     TextureRegion Add(std::unordered_map<const Picture*, Entry>& entries, Entry e, Picture& picture, bool ownTexture);
 
     std::vector<Page> m_pages;
@@ -148,6 +160,8 @@ private:
     int m_uploads = 0;
     int m_pictureUploads = 0;
     int64_t m_uploadedPixels = 0;
+    std::vector<DamageTracker::TextureChange> m_changes;
+    bool m_changesOverflowed = false;
 };
 
 }  // namespace eng

@@ -99,3 +99,40 @@ TEST_F(GlDrawAllocations, SteadyFramesAllocateNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GlDrawAllocations, FramesDrawnInPartAllocateNothing) {
+    // A 2D scene in which a sprite moves and a picture changes in part every frame: each frame is
+    // compared with the last and drawn scissored to what changed.
+    MakeCamera();
+    eng::Canvas* overlay = MakeCanvas();
+    auto red = rendertest::SolidSprite(64, 64, Color32{200, 40, 40, 255});
+    for (int i = 0; i < 12; ++i) MakeElement(overlay, {static_cast<float>(20 * i), 60}, {40, 40}, {1, 1, 1, 0.7f})->sprite = red;
+    eng::Image* moving = MakeElement(overlay, {40, 120}, {30, 30}, {1, 1, 1, 1});
+    moving->sprite = red;
+    auto scrubbed = rendertest::SolidPicture(32, 32, Color32{90, 60, 20, 255});
+    scrubbed->KeepReadable();
+    eng::Image* dirt = MakeElement(overlay, {250, 130}, {64, 64}, {1, 1, 1, 1});
+    dirt->sprite = eng::Sprite::Create(scrubbed, {0, 0, 32, 32}, {0.5f, 0.5f}, 100);
+    MakeElement<eng::Text>(overlay, {160, 30}, {200, 40}, {0, 0, 0, 1})->text = "steady";
+    Step(5);
+
+    // The first frames drawn in part let the driver compile what scissored drawing needs.
+    long before = 0;
+    for (int frame = 0; frame < 6; ++frame) {
+        if (frame == 3) before = g_allocations.load();
+        moving->gameObject().rectTransform()->SetAnchoredPosition({40.0f + 10.0f * static_cast<float>(frame + 1), 120});
+        scrubbed->SetPixel32(frame, frame, Color32{0, 0, 0, 0});
+        scrubbed->Apply();
+        eng::Canvas::UpdateAllLayouts();
+        renderer->BeginFrame(rendertest::kWidth, rendertest::kHeight);
+        renderer->DrawFrame();
+        renderer->EndFrame();
+        EXPECT_FALSE(renderer->lastFrameStats().fullRedraw) << "frame " << frame;
+        EXPECT_GT(renderer->lastFrameStats().drawCalls, 0) << "frame " << frame;
+    }
+    EXPECT_EQ(g_allocations.load() - before, 0) << "allocations in three frames drawn in part";
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+// Frames draw again only what changed since the last one, and give the pixels of a full redraw.
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "engine/render/mesh_renderer.h"
+#include "engine/ui/text.h"
+#include "gl_fixture.h"
+
+namespace {
+
+using eng::Color32;
+using rendertest::GlTest;
+using rendertest::kHeight;
+using rendertest::kWidth;
+
+class GlDamage : public GlTest {
+public:
+    // The frame as the last step drew it against the same frame drawn whole, pixel for pixel.
+    void ExpectSameAsFullRedraw(const std::string& what) {
+        eng::Picture drawn(kWidth, kHeight), whole(kWidth, kHeight);
+        ASSERT_TRUE(renderer->ReadPixels({0, 0, kWidth, kHeight}, drawn)) << what;
+        renderer->SetPartialRedraw(false);
+        eng::Canvas::UpdateAllLayouts();
+        renderer->BeginFrame(kWidth, kHeight);
+        renderer->DrawFrame();
+        renderer->SetPartialRedraw(true);
+        ASSERT_TRUE(renderer->ReadPixels({0, 0, kWidth, kHeight}, whole)) << what;
+        const auto a = drawn.Data(), b = whole.Data();
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i]) {
+                const size_t px = i / 4;
+                ADD_FAILURE() << what << ": pixel " << px % kWidth << ", " << px / kWidth << " channel " << i % 4 << " is "
+                              << int(a[i]) << ", a full redraw gives " << int(b[i]);
+                return;
+            }
+    }
+    void Draw(int width = kWidth, int height = kHeight) {
+        eng::Canvas::UpdateAllLayouts();
+        renderer->BeginFrame(width, height);
+        renderer->DrawFrame();
+        renderer->EndFrame();
+    }
+    // The damaged area around `box`: rounding of the quads' corners may add a pixel at an edge.
+    static void ExpectAround(eng::PixelRect damaged, eng::PixelRect box) {
+        EXPECT_TRUE(damaged.x <= box.x && damaged.x >= box.x - 1 && damaged.y <= box.y && damaged.y >= box.y - 1 &&
+                    damaged.x + damaged.width >= box.x + box.width && damaged.x + damaged.width <= box.x + box.width + 1 &&
+                    damaged.y + damaged.height >= box.y + box.height && damaged.y + damaged.height <= box.y + box.height + 1)
+            << "damaged " << damaged.x << ", " << damaged.y << " " << damaged.width << " x " << damaged.height << ", expected "
+            << box.x << ", " << box.y << " " << box.width << " x " << box.height;
+    }
+    static eng::Vec2 At(eng::Graphic* g) { return g->gameObject().rectTransform()->anchoredPosition(); }
+    static void MoveTo(eng::Graphic* g, eng::Vec2 to) { g->gameObject().rectTransform()->SetAnchoredPosition(to); }
+};
+
+TEST_F(GlDamage, EveryFrameHasThePixelsOfAFullRedraw) {
+    eng::Camera* camera = MakeCamera({0.3f, 0.3f, 0.4f, 1});
+    eng::Canvas* overlay = MakeCanvas();
+    eng::Canvas* inCamera = MakeCanvas(eng::RenderMode::ScreenSpaceCamera, camera);
+    auto red = rendertest::SolidSprite(40, 40, Color32{200, 40, 40, 255});
+    auto green = rendertest::SolidSprite(32, 32, Color32{40, 200, 40, 128});
+    auto blue = rendertest::SolidSprite(24, 24, Color32{40, 40, 220, 255});
+    // Pictures changed in part: one on an atlas page beside the others, one sharp (a texture of
+    // its own).
+    auto patterned = rendertest::SolidPicture(16, 16, Color32{250, 250, 250, 255});
+    patterned->KeepReadable();
+    auto sharp = rendertest::SolidPicture(8, 8, Color32{20, 20, 20, 255});
+    sharp->KeepReadable();
+    sharp->filterMode = eng::FilterMode::Point;
+    auto SpriteOf = [](const std::shared_ptr<eng::Picture>& p) {
+        return eng::Sprite::Create(p, {0, 0, static_cast<float>(p->width()), static_cast<float>(p->height())}, {0.5f, 0.5f}, 100);
+    };
+
+    MakeElement(inCamera, {160, 90}, {300, 150}, {0.9f, 0.85f, 0.7f, 1});
+    eng::Image* back = MakeElement(inCamera, {40, 150}, {50, 30}, {1, 1, 1, 1});
+    back->sprite = red;
+    eng::Image* a = MakeElement(overlay, {60, 60}, {40, 40}, {1, 1, 1, 1});
+    a->sprite = red;
+    eng::Image* b = MakeElement(overlay, {75, 70}, {32, 32}, {1, 1, 1, 1});
+    b->sprite = green;
+    eng::Image* c = MakeElement(overlay, {200, 100}, {24, 24}, {1, 1, 1, 1});
+    c->sprite = blue;
+    eng::Image* paint = MakeElement(overlay, {120, 130}, {48, 48}, {1, 1, 1, 1});
+    paint->sprite = SpriteOf(patterned);
+    eng::Image* dirt = MakeElement(overlay, {250, 50}, {64, 64}, {1, 1, 1, 0.8f});
+    dirt->sprite = SpriteOf(sharp);
+    auto* label = MakeElement<eng::Text>(overlay, {160, 30}, {120, 30}, {0, 0, 0, 1});
+    label->text = "12";
+    Step(2);
+    eng::Image* added = nullptr;
+
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"nothing changes", [] {}},
+        {"a sprite moves", [&] { MoveTo(a, {70, 62}); }},
+        {"a sprite moves by a fraction of a pixel", [&] { MoveTo(a, {70.4f, 62.3f}); }},
+        {"a see-through sprite over another fades", [&] { b->color.a = 0.3f; }},
+        {"a sprite is tinted", [&] { c->color = {1, 0.5f, 0.5f, 1}; }},
+        {"two overlapping sprites change order", [&] { a->gameObject().SetAsLastSibling(); }},
+        {"a sprite is added under others", [&] {
+             added = MakeElement(overlay, {90, 80}, {60, 20}, {0.2f, 0.6f, 0.9f, 1});
+             added->gameObject().SetSiblingIndex(0);
+         }},
+        {"a sprite is removed", [&] {
+             // Destroyed at the end of the frame that asks for it, so that one still shows it.
+             eng::World::Destroy(&added->gameObject());
+             Step();
+         }},
+        {"a sprite shows another picture", [&] { c->sprite = green; }},
+        {"a picture changes in part", [&] {
+             for (int y = 4; y < 8; ++y)
+                 for (int x = 2; x < 6; ++x) patterned->SetPixel32(x, y, Color32{10, 120, 10, 255});
+             patterned->Apply();
+         }},
+        {"a sharp picture changes in part", [&] {
+             sharp->SetPixel32(6, 1, Color32{240, 240, 0, 255});
+             sharp->Apply();
+         }},
+        {"a text changes", [&] { label->text = "123"; }},
+        {"a sprite behind another moves in the camera's canvas", [&] { MoveTo(back, At(back) + eng::Vec2{-20, -8}); }},
+        {"a sprite is switched off", [&] { b->gameObject().SetActive(false); }},
+        {"it is switched on again", [&] { b->gameObject().SetActive(true); }},
+        {"a sprite leaves the screen", [&] { MoveTo(c, {-100, 100}); }},
+        {"several sprites change at once", [&] {
+             MoveTo(a, {280, 150});
+             MoveTo(c, {20, 20});
+             paint->color.a = 0.5f;
+             label->text = "7";
+         }},
+        {"the camera's background changes", [&] { camera->backgroundColor = {0.1f, 0.5f, 0.2f, 1}; }},
+        {"a sprite moves after that", [&] { MoveTo(a, {200, 40}); }},
+    };
+    int partial = 0;
+    for (const auto& [what, change] : changes) {
+        change();
+        Step();
+        partial += !renderer->lastFrameStats().fullRedraw;
+        ExpectSameAsFullRedraw(what);
+    }
+    EXPECT_GE(partial, 15) << "most of these frames should have been drawn in part";
+}
+
+TEST_F(GlDamage, AnUnchangedFrameDrawsNothingAndAMovedSpriteOnlyAroundIt) {
+    MakeCamera();
+    eng::Canvas* canvas = MakeCanvas();
+    auto red = rendertest::SolidSprite(40, 40, Color32{200, 40, 40, 255});
+    auto changing = rendertest::SolidPicture(20, 20, Color32{20, 20, 200, 255});
+    changing->KeepReadable();
+    eng::Image* moving = MakeElement(canvas, {100, 60}, {40, 40}, {1, 1, 1, 1});
+    moving->sprite = red;
+    eng::Image* still = MakeElement(canvas, {250, 120}, {40, 40}, {1, 1, 1, 1});
+    still->sprite = red;
+    // On the same atlas page as the red picture: a change in it damages only what shows it.
+    eng::Image* painted = MakeElement(canvas, {250, 40}, {20, 20}, {1, 1, 1, 1});
+    painted->sprite = eng::Sprite::Create(changing, {0, 0, 20, 20}, {0.5f, 0.5f}, 100);
+    Step(2);
+
+    Step();
+    const eng::DrawStats& stats = renderer->lastFrameStats();
+    EXPECT_FALSE(stats.fullRedraw);
+    EXPECT_EQ(stats.drawCalls, 0);
+    EXPECT_EQ(stats.damagedPixels, 0);
+    EXPECT_GT(stats.quads, 0) << "the frame's quads are still built";
+
+    MoveTo(moving, {110, 60});
+    Step();
+    // The sprite's box before (80..120 x 40..80) and after (90..130), a pixel more on each side.
+    EXPECT_FALSE(stats.fullRedraw);
+    ExpectAround(stats.damageBounds, {79, 39, 52, 42});
+    EXPECT_EQ(stats.damagedPixels, int64_t{stats.damageBounds.width} * stats.damageBounds.height);
+    EXPECT_GE(stats.drawCalls, 1);
+    EXPECT_COLOR_NEAR(Pixel(125, 60), (Color32{200, 40, 40, 255}), 2);
+    EXPECT_COLOR_NEAR(Pixel(85, 60), (Color32{0, 0, 0, 255}), 2);
+
+    changing->SetPixel32(10, 10, Color32{250, 250, 0, 255});
+    changing->Apply();
+    Step();
+    EXPECT_FALSE(stats.fullRedraw);
+    // Only the changed picture's image is drawn again.
+    ExpectAround(stats.damageBounds, {239, 29, 22, 22});
+}
+
+TEST_F(GlDamage, FramesThatCannotBeDrawnInPartAreDrawnWhole) {
+    MakeCamera();
+    eng::Canvas* canvas = MakeCanvas();
+    MakeElement(canvas, {100, 60}, {40, 40}, {1, 0, 0, 1});
+    eng::GameObject* box = eng::World::Create("Box");
+    box->transform().SetPosition({2, 0, 0});
+    box->AddComponent<eng::MeshRenderer>()->primitive = "box";
+    box->SetActive(false);
+    Step();
+    EXPECT_TRUE(renderer->lastFrameStats().fullRedraw) << "the first frame";
+
+    const struct {
+        const char* what;
+        std::function<void()> draw;
+        bool full;
+    } frames[] = {
+        {"an unchanged frame", [&] { Draw(); }, false},
+        {"a frame with a mesh", [&] { box->SetActive(true);
+             Draw(); }, true},
+        {"the same frame again", [&] { Draw(); }, true},
+        {"the frame after the mesh went", [&] { box->SetActive(false);
+             Draw(); }, true},
+        {"then unchanged", [&] { Draw(); }, false},
+        {"a frame of another size", [&] { Draw(200, 120); }, true},
+        {"the old size again", [&] { Draw(); }, true},
+        {"then unchanged", [&] { Draw(); }, false},
+        {"partial redraw switched off", [&] {
+             renderer->SetPartialRedraw(false);
+             Draw();
+             renderer->SetPartialRedraw(true);
+         }, true},
+    };
+    for (const auto& f : frames) {
+        f.draw();
+        EXPECT_EQ(renderer->lastFrameStats().fullRedraw, f.full) << f.what;
+        if (f.full) EXPECT_EQ(renderer->lastFrameStats().damagedPixels, int64_t{renderer->FrameRect().width} * renderer->FrameRect().height) << f.what;
+    }
+    EXPECT_COLOR_NEAR(Pixel(100, 60), (Color32{255, 0, 0, 255}), 2);
+}
+
+}  // namespace
