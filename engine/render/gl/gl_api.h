@@ -34,6 +34,10 @@ namespace eng::gl {
     X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                      \
     X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                                \
     X(PFNGLTEXPARAMETERIPROC, TexParameteri)                                \
+    X(PFNGLGENSAMPLERSPROC, GenSamplers)                                    \
+    X(PFNGLDELETESAMPLERSPROC, DeleteSamplers)                              \
+    X(PFNGLBINDSAMPLERPROC, BindSampler)                                    \
+    X(PFNGLSAMPLERPARAMETERIPROC, SamplerParameteri)                        \
     X(PFNGLGENBUFFERSPROC, GenBuffers)                                      \
     X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                                \
     X(PFNGLBINDBUFFERPROC, BindBuffer)                                      \

@@ -111,6 +111,40 @@ float Determinant3(const Mat4& m) {
            m.m[2][0] * (m.m[0][1] * m.m[1][2] - m.m[1][1] * m.m[0][2]);
 }
 
+// Cuts a quad (corners lower left, upper left, upper right, lower right, with the picture's own
+// coordinates `uv` there) down to the part where the region's picture may show, as a quad of the
+// same shape over the same pixels of the picture. Only a quad whose picture coordinates run along
+// its sides (across along the first side, up along the second, as images and sprites have them,
+// mirrored or not) is cut; others are kept whole. False when none of it can show.
+bool TrimToVisible(const TextureRegion& region, Vec3 p[4], Vec2 uv[4]) {
+    if (region.opaque || uv[3].y != uv[0].y || uv[1].x != uv[0].x || uv[2].x != uv[3].x || uv[2].y != uv[1].y)
+        return true;
+    // The part of 0 to 1 along a side where the coordinate, going from a to b, lies in lo to hi.
+    auto span = [](float a, float b, float lo, float hi, float& from, float& to) {
+        if (a == b) {
+            from = 0;
+            to = a >= lo && a <= hi ? 1.0f : 0.0f;
+            return;
+        }
+        const float f = (lo - a) / (b - a), g = (hi - a) / (b - a);
+        from = std::max(0.0f, std::min(f, g));
+        to = std::min(1.0f, std::max(f, g));
+    };
+    float s0, s1, t0, t1;
+    span(uv[0].x, uv[3].x, region.visibleX0, region.visibleX1, s0, s1);
+    span(uv[0].y, uv[1].y, region.visibleY0, region.visibleY1, t0, t1);
+    if (!(s0 < s1) || !(t0 < t1)) return false;
+    if (s0 == 0 && s1 == 1 && t0 == 0 && t1 == 1) return true;
+    const Vec3 o = p[0], across = p[3] - p[0], up = p[1] - p[0];
+    const Vec2 uo = uv[0], uAcross = uv[3] - uv[0], uUp = uv[1] - uv[0];
+    const float s[4] = {s0, s0, s1, s1}, t[4] = {t0, t1, t1, t0};
+    for (int i = 0; i < 4; ++i) {
+        p[i] = o + across * s[i] + up * t[i];
+        uv[i] = uo + uAcross * s[i] + uUp * t[i];
+    }
+    return true;
+}
+
 // Keeps GL state changes to what actually changes between commands.
 struct StateCache {
     int blend = -1, depthTest = -1, depthWrite = -1, cull = -1, frontFace = -1;
@@ -164,6 +198,11 @@ bool GlRenderer::Init(ShaderDialect dialect, std::string& error) {
     m_textures->Get(m_dot);  // on the GPU before the first particle needs it
 
     gl::GenBuffers(1, &m_quadIbo);
+    gl::GenSamplers(1, &m_nearestSampler);
+    gl::SamplerParameteri(m_nearestSampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl::SamplerParameteri(m_nearestSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl::SamplerParameteri(m_nearestSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl::SamplerParameteri(m_nearestSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     for (QuadBuffer& b : m_quadBuffers) {
         gl::GenVertexArrays(1, &b.vao);
         gl::GenBuffers(1, &b.vbo);
@@ -203,6 +242,7 @@ GlRenderer::~GlRenderer() {
         gl::DeleteBuffers(1, &b.vbo);
     }
     gl::DeleteBuffers(1, &m_quadIbo);
+    gl::DeleteSamplers(1, &m_nearestSampler);
     gl::DeleteFramebuffers(1, &m_fbo);
     gl::DeleteRenderbuffers(1, &m_colorBuffer);
     gl::DeleteRenderbuffers(1, &m_depthBuffer);
@@ -397,6 +437,38 @@ void GlRenderer::AddCanvas(int pass, const CanvasDraw& canvas) {
     }
 }
 
+float GlRenderer::AreaInView(int pass, const Vec3 quad[4]) const {
+    const Pass& view = m_passes[static_cast<size_t>(pass)];
+    // The quad in the view's pixels, cut to the view edge by edge.
+    Vec2 in[8], out[8];
+    int n = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Vec4 c = view.viewProjection.Multiply({quad[i].x, quad[i].y, quad[i].z, 1});
+        if (!(c.w > 0)) return 0;  // behind the eye: not counted
+        in[n++] = {(c.x / c.w + 1) * 0.5f * static_cast<float>(view.width), (c.y / c.w + 1) * 0.5f * static_cast<float>(view.height)};
+    }
+    const float limits[4] = {0, static_cast<float>(view.width), 0, static_cast<float>(view.height)};
+    for (int edge = 0; edge < 4 && n > 0; ++edge) {
+        const bool isY = edge >= 2, isMax = edge % 2 == 1;
+        const float limit = limits[edge];
+        auto inside = [&](Vec2 v) { return isMax ? (isY ? v.y : v.x) <= limit : (isY ? v.y : v.x) >= limit; };
+        int m = 0;
+        for (int i = 0; i < n; ++i) {
+            const Vec2 a = in[i], b = in[(i + 1) % n];
+            if (inside(a)) out[m++] = a;
+            if (inside(a) != inside(b)) {
+                const float da = (isY ? a.y : a.x) - limit, db = (isY ? b.y : b.x) - limit;
+                out[m++] = a + (b - a) * (da / (da - db));
+            }
+        }
+        std::copy(out, out + m, in);
+        n = m;
+    }
+    float area = 0;
+    for (int i = 0; i < n; ++i) area += in[i].x * in[(i + 1) % n].y - in[(i + 1) % n].x * in[i].y;
+    return std::fabs(area) * 0.5f;
+}
+
 bool GlRenderer::Outside(int pass, const Vec3* points, int count) const {
     const Mat4& vp = m_passes[static_cast<size_t>(pass)].viewProjection;
     unsigned all = 63;
@@ -452,6 +524,33 @@ bool GlRenderer::CoversView(int pass, const Vec3 quad[4]) const {
     return true;
 }
 
+bool GlRenderer::TexelForPixel(int pass, const TextureRegion& region, const Vec3 p[4], const Vec2 uv[4]) const {
+    if (region.textureWidth <= 0 || region.textureHeight <= 0) return false;
+    const Pass& view = m_passes[static_cast<size_t>(pass)];
+    // Each corner's texel position less its pixel position: one offset for all four corners is a
+    // move without scaling, turning or mirroring, and a whole offset puts texel centres on pixel
+    // centres. A thousandth of a pixel off changes no filtered colour.
+    constexpr float kSlack = 1e-3f;
+    Vec2 first;
+    for (int i = 0; i < 4; ++i) {
+        const Vec4 c = view.viewProjection.Multiply({p[i].x, p[i].y, p[i].z, 1});
+        if (!(c.w > 0)) return false;
+        const Vec2 pixel{static_cast<float>(view.x) + (c.x / c.w + 1) * 0.5f * static_cast<float>(view.width),
+                         static_cast<float>(view.y) + (c.y / c.w + 1) * 0.5f * static_cast<float>(view.height)};
+        const Vec2 texel{uv[i].x * static_cast<float>(region.textureWidth), uv[i].y * static_cast<float>(region.textureHeight)};
+        const Vec2 offset = texel - pixel;
+        if (i == 0) {
+            first = offset;
+            if (!(std::fabs(offset.x - std::round(offset.x)) < kSlack && std::fabs(offset.y - std::round(offset.y)) < kSlack))
+                return false;
+        } else if (!(std::fabs(offset.x - first.x) < kSlack && std::fabs(offset.y - first.y) < kSlack)) {
+            return false;
+        }
+    }
+    // A quad of no area has nothing to show either way.
+    return std::fabs(uv[2].x - uv[0].x) > 0 && std::fabs(uv[2].y - uv[0].y) > 0;
+}
+
 bool GlRenderer::PassDrawsMeshes(int pass) const {
     for (auto it = m_commands.rbegin(); it != m_commands.rend() && it->pass == pass; ++it)
         if (it->kind == Command::Kind::Mesh) return true;
@@ -468,12 +567,16 @@ void GlRenderer::Quad(int pass, bool depthTest, const TextureRegion& region, con
     const GLuint texture = region.texture;
     const Color32 c = ToColor32(color);
     const bool blend = !region.opaque || c.a < 255;
+    const bool texelForPixel = TexelForPixel(pass, region, p, uv);
+    (blend ? m_stats.blendedFrames : m_stats.opaqueFrames) +=
+        AreaInView(pass, p) / (static_cast<float>(m_width) * static_cast<float>(m_height));
     for (int i = 0; i < 4; ++i) m_vertices.push_back({p[i].x, p[i].y, p[i].z, uv[i].x, uv[i].y, c.r, c.g, c.b, c.a});
     Command* last = m_commands.empty() ? nullptr : &m_commands.back();
     if (last && last->kind == Command::Kind::Quads && last->pass == pass && last->texture == texture &&
         last->depthTest == depthTest) {
         ++last->quadCount;
         last->blend |= blend;
+        last->texelForPixel &= texelForPixel;
     } else {
         Command cmd;
         cmd.kind = Command::Kind::Quads;
@@ -481,6 +584,7 @@ void GlRenderer::Quad(int pass, bool depthTest, const TextureRegion& region, con
         cmd.depthTest = depthTest;
         cmd.texture = texture;
         cmd.blend = blend;
+        cmd.texelForPixel = texelForPixel;
         cmd.firstQuad = static_cast<uint32_t>(m_vertices.size() / 4 - 1);
         cmd.quadCount = 1;
         m_commands.push_back(cmd);
@@ -699,6 +803,7 @@ void GlRenderer::AddSprites(int pass) {
         const TextureRegion region = m_textures->Get(it.renderer->sprite->texture());
         Vec2 uv[4];
         it.renderer->GetUvCorners(uv);
+        if (!TrimToVisible(region, corners, uv)) continue;
         for (Vec2& u : uv) u = region.Map(u);
         Quad(pass, true, region, corners, uv, it.renderer->color);
     }
@@ -842,8 +947,11 @@ void GlRenderer::AddImage(int pass, Image& image, bool depthTest) {
         Vec2 uv[4];
         for (int i = 0; i < 4; ++i) {
             p[i] = toWorld(piece[i]);
-            uv[i] = region.Map({uvRect.x + piece[i].x * uvRect.width, uvRect.y + piece[i].y * uvRect.height});
+            uv[i] = {uvRect.x + piece[i].x * uvRect.width, uvRect.y + piece[i].y * uvRect.height};
         }
+        // A filled image's pieces may be triangles, which keep their shape.
+        if (image.type != ImageType::Filled && !TrimToVisible(region, p, uv)) continue;
+        for (Vec2& u : uv) u = region.Map(u);
         Quad(pass, depthTest, region, p, uv, image.color);
     }
 }
@@ -986,7 +1094,9 @@ void GlRenderer::Execute() {
     gl::CullFace(GL_BACK);
     gl::ActiveTexture(GL_TEXTURE0);
 
-    GLuint program = 0, texture = 0;
+    for (const Command& cmd : m_commands) m_stats.texelForPixel += cmd.kind == Command::Kind::Quads && cmd.texelForPixel;
+    GLuint program = 0, texture = 0, sampler = 0;
+    gl::BindSampler(0, 0);
     bool quadMatrixSet = false, meshMatrixSet = false;
     // The commands once for each damaged rectangle, scissored to it (the rectangles never
     // overlap); batches with no quad over it are left out.
@@ -1039,6 +1149,10 @@ void GlRenderer::Execute() {
                     texture = cmd.texture;
                     gl::BindTexture(GL_TEXTURE_2D, texture);
                 }
+                if (const GLuint want = cmd.texelForPixel ? m_nearestSampler : 0; sampler != want) {
+                    sampler = want;
+                    gl::BindSampler(0, sampler);
+                }
                 gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.quadCount * 6), GL_UNSIGNED_INT,
                                  reinterpret_cast<void*>(static_cast<uintptr_t>(cmd.firstQuad) * 6 * sizeof(uint32_t)));
                 ++m_stats.drawCalls;
@@ -1067,6 +1181,10 @@ void GlRenderer::Execute() {
                     texture = d.texture;
                     gl::BindTexture(GL_TEXTURE_2D, texture);
                 }
+                if (sampler != 0) {
+                    sampler = 0;
+                    gl::BindSampler(0, 0);
+                }
                 gl::BindVertexArray(d.gpu->vao);
                 gl::DrawElements(GL_TRIANGLES, d.gpu->indexCount, GL_UNSIGNED_INT, nullptr);
                 // The next quad batch binds its own vertex array again.
@@ -1078,6 +1196,7 @@ void GlRenderer::Execute() {
     }
     gl::BindVertexArray(0);
     gl::UseProgram(0);
+    gl::BindSampler(0, 0);
     gl::Disable(GL_SCISSOR_TEST);
     gl::DepthMask(GL_TRUE);
     if (quads > 0) m_quadBuffer = (m_quadBuffer + 1) % kQuadBuffers;

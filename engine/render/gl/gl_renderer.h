@@ -68,6 +68,12 @@ struct DrawStats {
     int culled = 0;  // renderers and graphics left out because no camera saw them or an opaque sprite hid them
     int uploads = 0;  // pictures uploaded (whole or in part) while the frame was drawn; glyphs aside
     bool depthCleared = false;  // the frame's drawing tests or writes depth, so its clears cleared it
+    // The area of the frame's quads within their views, in frames: of those drawn with blending
+    // and of those drawn without.
+    float blendedFrames = 0, opaqueFrames = 0;
+    // Batches whose quads all show their pictures texel for pixel, which are sampled without
+    // filtering (the same colours, for less work).
+    int texelForPixel = 0;
     // What was drawn again: the whole frame, or only the damaged rectangles (none when nothing
     // changed since the last frame); their pixels and the rectangle around them all.
     bool fullRedraw = true;
@@ -140,6 +146,7 @@ private:
         int pass = 0;
         bool depthTest = false;
         bool blend = false;  // some quad of the batch is see-through
+        bool texelForPixel = false;  // every quad of the batch shows its texels on whole pixels, unscaled
         bool clearColor = false;
         Color background;
         GLuint texture = 0;
@@ -185,10 +192,16 @@ private:
     // Quads that are opaque where they are drawn (an opaque region, no tint alpha) let their batch
     // skip blending; a batch blends as soon as one of its quads needs it.
     void Quad(int pass, bool depthTest, const TextureRegion& region, const Vec3 p[4], const Vec2 uv[4], Color color);
+    // The quad's area within the pass's view, in pixels.
+    float AreaInView(int pass, const Vec3 quad[4]) const;
     bool Outside(int pass, const Vec3* points, int count) const;
     bool Outside(int pass, const Bounds& b) const;
     // Whether the quad lies over the whole of the pass's view.
     bool CoversView(int pass, const Vec3 quad[4]) const;
+    // Whether the quad (with texture coordinates `uv` in the region's texture) puts each texel's
+    // centre on a pixel's centre, unscaled, unturned and unmirrored: filtering then gives back
+    // the texel itself.
+    bool TexelForPixel(int pass, const TextureRegion& region, const Vec3 p[4], const Vec2 uv[4]) const;
     // Whether meshes were added to the pass, so depth decides what shows over them.
     bool PassDrawsMeshes(int pass) const;
     TextureRegion WhiteRegion();
@@ -218,6 +231,7 @@ private:
     QuadBuffer m_quadBuffers[kQuadBuffers];
     int m_quadBuffer = 0;  // the one this frame draws from
     GLuint m_quadIbo = 0;
+    GLuint m_nearestSampler = 0;  // for batches drawn texel for pixel
     uint32_t m_indexQuads = 0;  // quads the index buffer covers
     GLuint m_fbo = 0, m_colorBuffer = 0, m_depthBuffer = 0;
     int m_fboWidth = 0, m_fboHeight = 0;

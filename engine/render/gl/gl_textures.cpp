@@ -28,6 +28,19 @@ GLuint MakeTexture(int w, int h, GLint wrap, GLint filter = GL_LINEAR) {
     return t;
 }
 
+// The region's visible part from the box of pixels with any alpha in a w x h picture: a bilinear
+// sample takes the four texels around it, so one that lands within a pixel of that box may show.
+void SetVisible(TextureRegion& region, const PixelRect& shown, int w, int h) {
+    if (shown.Empty()) {
+        region.visibleX0 = region.visibleY0 = region.visibleX1 = region.visibleY1 = 0;
+        return;
+    }
+    region.visibleX0 = static_cast<float>(std::max(shown.x - 1, 0)) / static_cast<float>(w);
+    region.visibleY0 = static_cast<float>(std::max(shown.y - 1, 0)) / static_cast<float>(h);
+    region.visibleX1 = static_cast<float>(std::min(shown.x + shown.width + 1, w)) / static_cast<float>(w);
+    region.visibleY1 = static_cast<float>(std::min(shown.y + shown.height + 1, h)) / static_cast<float>(h);
+}
+
 }  // namespace
 
 TextureCache::TextureCache() {
@@ -205,14 +218,22 @@ void TextureCache::Allocate(Entry& e, const Picture& picture, bool ownTexture) {
         e.texture = m_pages[static_cast<size_t>(e.page)].texture;
         const float inv = 1.0f / kPageSize;
         e.region = {e.texture, (e.x + kPadding) * inv, (e.y + kPadding) * inv, e.width * inv, e.height * inv};
-        e.region.opaque = Upload(e, picture, {0, 0, pw, ph}, kPadding);
+        e.region.textureWidth = e.region.textureHeight = kPageSize;
+        PixelRect shown;
+        e.region.opaque = Upload(e, picture, {0, 0, pw, ph}, kPadding, &shown);
+        SetVisible(e.region, shown, e.width, e.height);
         return;
     }
     e.page = -1;
     e.texture = MakeTexture(e.width, e.height, ownTexture ? GL_REPEAT : GL_CLAMP_TO_EDGE, point ? GL_NEAREST : GL_LINEAR);
     NoteChange(e.texture, e.width, e.height, {0, 0, e.width, e.height});
     e.region = {e.texture, 0, 0, 1, 1};
-    e.region.opaque = Upload(e, picture, {0, 0, e.width, e.height}, 0);
+    e.region.textureWidth = e.width;
+    e.region.textureHeight = e.height;
+    PixelRect shown;
+    e.region.opaque = Upload(e, picture, {0, 0, e.width, e.height}, 0, &shown);
+    // A repeating texture's samples at one edge reach the other.
+    if (!ownTexture) SetVisible(e.region, shown, e.width, e.height);
 }
 
 void TextureCache::Release(Entry& e) {
@@ -226,7 +247,7 @@ void TextureCache::Release(Entry& e) {
     e.texture = 0;
 }
 
-bool TextureCache::Upload(const Entry& e, const Picture& picture, PixelRect rect, int padding) {
+bool TextureCache::Upload(const Entry& e, const Picture& picture, PixelRect rect, int padding, PixelRect* shown) {
     if (rect.Empty()) return true;
     // The rectangle goes up in bands of rows through a staging buffer of at most about
     // kStagingBytes, so no copy of a whole big picture stays in memory beside its texture.
@@ -235,6 +256,7 @@ bool TextureCache::Upload(const Entry& e, const Picture& picture, PixelRect rect
     const int bpp = BytesPerPixel(picture.format());
     const auto data = picture.Data();
     uint8_t minAlpha = 255;
+    int shownX0 = e.width, shownY0 = e.height, shownX1 = -1, shownY1 = -1;
     gl::BindTexture(GL_TEXTURE_2D, e.texture);
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (int band = rect.y; band < rect.y + rect.height; band += bandRows) {
@@ -244,12 +266,19 @@ bool TextureCache::Upload(const Entry& e, const Picture& picture, PixelRect rect
             const int sy = std::clamp(py - padding, 0, e.height - 1);
             const uint8_t* row = data.data() + static_cast<size_t>(sy) * picture.RowBytes();
             for (int px = rect.x; px < rect.x + rect.width; ++px) {
-                const uint8_t* s = row + static_cast<size_t>(std::clamp(px - padding, 0, e.width - 1)) * bpp;
+                const int sx = std::clamp(px - padding, 0, e.width - 1);
+                const uint8_t* s = row + static_cast<size_t>(sx) * bpp;
                 out[0] = s[0];
                 out[1] = s[1];
                 out[2] = s[2];
                 out[3] = bpp == 4 ? s[3] : 255;
                 minAlpha = std::min(minAlpha, out[3]);
+                if (out[3] != 0) {
+                    shownX0 = std::min(shownX0, sx);
+                    shownX1 = std::max(shownX1, sx);
+                    shownY0 = std::min(shownY0, sy);
+                    shownY1 = std::max(shownY1, sy);
+                }
                 out += 4;
             }
         }
@@ -258,6 +287,7 @@ bool TextureCache::Upload(const Entry& e, const Picture& picture, PixelRect rect
     }
     ++m_uploads;
     m_uploadedPixels += int64_t{rect.width} * rect.height;
+    if (shown) *shown = shownX1 < 0 ? PixelRect{} : PixelRect{shownX0, shownY0, shownX1 - shownX0 + 1, shownY1 - shownY0 + 1};
     if (e.page >= 0)
         NoteChange(e.texture, kPageSize, kPageSize, {e.x + rect.x, e.y + rect.y, rect.width, rect.height});
     else
@@ -287,6 +317,9 @@ void TextureCache::Refresh(Entry& e, Picture& picture) {
     // Pixels outside the region are not looked at again, so a picture that once had see-through
     // pixels stays blended even if they have since been painted over.
     if (!Upload(e, picture, {x0, y0, x1 - x0, y1 - y0}, pad)) e.region.opaque = false;
+    // A picture painted on may show anywhere now.
+    e.region.visibleX0 = e.region.visibleY0 = 0;
+    e.region.visibleX1 = e.region.visibleY1 = 1;
 }
 
 TextureRegion TextureCache::Add(std::unordered_map<const Picture*, Entry>& entries, Entry e, Picture& picture,

@@ -24,6 +24,12 @@ struct TextureRegion {
     float u0 = 0, v0 = 0, su = 1, sv = 1;
     // Every pixel uploaded so far has alpha 1, so an untinted quad of it needs no blending.
     bool opaque = false;
+    // The part of the picture (in its own 0 to 1 coordinates) outside of which every texel a
+    // bilinear sample can reach is fully see-through: the box of its pixels with any alpha, grown
+    // by a pixel each way. Blended quads need not be drawn beyond it. Empty when nothing shows.
+    float visibleX0 = 0, visibleY0 = 0, visibleX1 = 1, visibleY1 = 1;
+    // The texture's size in texels.
+    int textureWidth = 0, textureHeight = 0;
     Vec2 Map(Vec2 uv) const { return {u0 + uv.x * su, v0 + uv.y * sv}; }
 };
 
@@ -140,8 +146,9 @@ private:
     // Deletes the atlas pages no entry uses but the first (which untextured quads use).
     void DeleteEmptyPages();
     // Copies a rectangle of the picture (in padded coordinates when `padding`) to the texture.
-    // False when a pixel of the rectangle is not fully opaque.
-    bool Upload(const Entry& e, const Picture& picture, PixelRect rect, int padding);
+    // False when a pixel of the rectangle is not fully opaque. `shown`, when given, gets the box of
+    // the picture's pixels with any alpha among those copied.
+    bool Upload(const Entry& e, const Picture& picture, PixelRect rect, int padding, PixelRect* shown = nullptr);
     // Uploads what changed since the entry's last upload.
     void Refresh(Entry& e, Picture& picture);
     void NoteChange(GLuint texture, int width, int height, PixelRect texels);

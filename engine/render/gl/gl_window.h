@@ -16,6 +16,7 @@ struct WindowOptions {
     bool fullscreen = false;
     bool resizable = true;
     bool highDpi = true;  // a drawable of the display's real pixels, which may exceed width x height
+    int depthBits = 24;   // of the window's own depth buffer; 0 for none
     std::string title = "washroom";
 };
 

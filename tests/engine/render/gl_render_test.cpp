@@ -755,3 +755,125 @@ TEST_F(GlRender, GlErrorIsLoggedOnceThoughItHappensEveryFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture see-through but for a block of `block` (x, y, width, height) whose texels all differ,
+// with a half see-through ring just inside its edge.
+std::shared_ptr<eng::Picture> BlockPicture(int w, int h, eng::PixelRect block) {
+    auto p = std::make_shared<eng::Picture>(w, h);
+    for (int y = block.y; y < block.y + block.height; ++y)
+        for (int x = block.x; x < block.x + block.width; ++x) {
+            const bool edge = x == block.x || y == block.y || x == block.x + block.width - 1 || y == block.y + block.height - 1;
+            p->SetPixel32(x, y, {static_cast<uint8_t>(x * 7), static_cast<uint8_t>(y * 5), static_cast<uint8_t>(200 - x - y),
+                                 static_cast<uint8_t>(edge ? 128 : 255)});
+        }
+    p->Apply();
+    return p;
+}
+
+eng::Picture ReadFrame(eng::GlRenderer& renderer) {
+    eng::Picture frame(rendertest::kWidth, rendertest::kHeight);
+    EXPECT_TRUE(renderer.ReadPixels({0, 0, rendertest::kWidth, rendertest::kHeight}, frame));
+    return frame;
+}
+
+// The largest difference in any channel of any pixel between two frames.
+int LargestDifference(const eng::Picture& a, const eng::Picture& b) {
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const Color32 p = a.GetPixel32(x, y), q = b.GetPixel32(x, y);
+            most = std::max({most, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+        }
+    return most;
+}
+
+}  // namespace
+
+// A see-through picture's quads are cut down to the part of it that can show (its pixels with any
+// alpha, and the filtering around them), however the quad is scaled, turned or mirrored; the
+// frame is the same as with the whole quad drawn. A picture painted on afterwards is drawn whole
+// again (its new pixels may show anywhere), which gives the frame to compare with.
+TEST_F(GlRender, SeeThroughPicturesAreDrawnOnlyOverWhatCanShowOfThemAndLookTheSame) {
+    MakeCamera(kBackground);
+    eng::Canvas* overlay = MakeCanvas();
+    auto picture = BlockPicture(64, 64, {20, 24, 16, 12});
+    auto sprite = eng::Sprite::Create(picture, {0, 0, 64, 64}, {0.5f, 0.5f}, 18);
+    eng::Image* scaled = MakeElement(overlay, {60, 60}, {96, 96}, {1, 1, 1, 1});
+    scaled->sprite = sprite;
+    eng::Image* turned = MakeElement(overlay, {170, 80}, {70, 50}, {1, 1, 1, 0.8f});
+    turned->sprite = sprite;
+    turned->transform().SetLocalEulerAngles({0, 0, 33});
+    eng::SpriteRenderer* mirrored = MakeSprite({5, -1.5f, 0}, sprite);
+    mirrored->flipX = true;
+    mirrored->transform().SetLocalScale({1.3f, 0.9f, 1});
+    // Nothing of a picture that is all see-through can show: its quad is left out.
+    eng::Image* empty = MakeElement(overlay, {280, 150}, {40, 40}, {1, 1, 1, 1});
+    empty->sprite = eng::Sprite::Create(std::make_shared<eng::Picture>(16, 16), {0, 0, 16, 16}, {0.5f, 0.5f}, 100);
+    Step();
+    const eng::DrawStats cut = renderer->lastFrameStats();
+    const eng::Picture cutFrame = ReadFrame(*renderer);
+    EXPECT_EQ(cut.quads, 3);
+
+    // The same pixel painted again: the picture changed, so it is drawn whole.
+    picture->SetPixel32(0, 0, picture->GetPixel32(0, 0));
+    picture->Apply();
+    Step();
+    const eng::DrawStats whole = renderer->lastFrameStats();
+    EXPECT_EQ(LargestDifference(cutFrame, ReadFrame(*renderer)), 0);
+    // The block and a pixel round it: 18 x 14 of 64 x 64 texels.
+    EXPECT_NEAR(cut.blendedFrames / whole.blendedFrames, 18.0 * 14 / (64 * 64), 0.01);
+    // The block shows where it should: the scaled image's block (texels 20-35 across, at 1.5
+    // pixels a texel from x = 12) is coloured, beyond it the background.
+    EXPECT_NE(Pixel(12 + 28 * 3 / 2, 12 + 30 * 3 / 2), kBackground32);
+    EXPECT_EQ(Pixel(12 + 40 * 3 / 2, 12 + 30 * 3 / 2), kBackground32);
+}
+
+// A picture shown texel for pixel (unscaled, unturned, on whole pixels) is sampled without
+// filtering, which gives the same colours for less work; any other placement keeps filtering.
+TEST_F(GlRender, PicturesShownTexelForPixelAreSampledUnfiltered) {
+    MakeCamera(kBackground);
+    eng::Canvas* overlay = MakeCanvas();
+    auto picture = BlockPicture(40, 30, {0, 0, 40, 30});  // opaque but for its edge
+    // Bigger than an atlas page takes: a texture of its own.
+    auto big = BlockPicture(1100, 20, {0, 0, 1100, 20});
+    struct Case {
+        const char* what;
+        bool bigPicture;
+        Vec2 centre, size;
+        float turn;
+        bool texelForPixel;
+    } cases[] = {
+        {"texel for pixel", false, {100, 90}, {40, 30}, 0, true},
+        {"texel for pixel, a texture of its own", true, {160, 90}, {1100, 20}, 0, true},
+        {"scaled", false, {100, 90}, {80, 60}, 0, false},
+        {"half a pixel off", false, {100.5f, 90}, {40, 30}, 0, false},
+        {"turned upside down", false, {100, 90}, {40, 30}, 180, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::Image* image = MakeElement(overlay, c.centre, c.size, {1, 1, 1, 1});
+        image->sprite = c.bigPicture ? eng::Sprite::Create(big, {0, 0, 1100, 20}, {0.5f, 0.5f}, 100)
+                                     : eng::Sprite::Create(picture, {0, 0, 40, 30}, {0.5f, 0.5f}, 100);
+        image->transform().SetLocalEulerAngles({0, 0, c.turn});
+        Step();
+        EXPECT_EQ(renderer->lastFrameStats().texelForPixel, c.texelForPixel ? 1 : 0);
+        if (c.texelForPixel) {
+            // Every texel in its pixel, the see-through edge blended over the background.
+            const eng::Picture& shown = c.bigPicture ? *big : *picture;
+            const int left = static_cast<int>(c.centre.x - c.size.x / 2), bottom = static_cast<int>(c.centre.y - c.size.y / 2);
+            const int firstX = c.bigPicture ? 400 : 0;  // the big one's part on the screen (from x = 10)
+            for (int y = 0; y < shown.height(); y += 3)
+                for (int x = firstX; x < firstX + 40; x += 3) {
+                    const Color32 t = shown.GetPixel32(x, y);
+                    const float a = t.a / 255.0f;
+                    auto mix = [a](int top, int under) { return static_cast<uint8_t>(std::lround(top * a + under * (1 - a))); };
+                    SCOPED_TRACE("texel " + std::to_string(x) + ", " + std::to_string(y));
+                    EXPECT_COLOR_NEAR(Pixel(left + x, bottom + y),
+                                      (Color32{mix(t.r, kBackground32.r), mix(t.g, kBackground32.g), mix(t.b, kBackground32.b), 255}), 1);
+                }
+        }
+        image->gameObject().SetActive(false);
+    }
+}
