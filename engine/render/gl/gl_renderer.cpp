@@ -1230,7 +1230,7 @@ const DamageTracker::Result& GlRenderer::FindDamage(bool usesDepth) {
             DamageTracker::QuadState q;
             q.texture = cmd.texture;
             q.pass = cmd.pass;
-            q.blend = cmd.blend;
+            q.flags = (cmd.blend ? 1u : 0u) | (cmd.texelForPixel ? 2u : 0u);
             for (uint32_t i = cmd.firstQuad; i < cmd.firstQuad + cmd.quadCount; ++i) {
                 const Vertex2D* v = &m_vertices[static_cast<size_t>(i) * 4];
                 for (int k = 0; k < 4; ++k) {
