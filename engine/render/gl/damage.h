@@ -27,7 +27,7 @@ public:
     struct QuadState {
         uint32_t texture = 0;
         int32_t pass = 0;
-        uint32_t blend = 0;
+        uint32_t flags = 0;  // how the batch draws it: blended, unfiltered
         float x[4] = {}, y[4] = {}, z[4] = {}, u[4] = {}, v[4] = {};
         uint8_t rgba[16] = {};
     };

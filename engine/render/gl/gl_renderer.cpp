@@ -245,6 +245,8 @@ GlRenderer::~GlRenderer() {
     gl::DeleteSamplers(1, &m_nearestSampler);
     gl::DeleteFramebuffers(1, &m_fbo);
     gl::DeleteRenderbuffers(1, &m_colorBuffer);
+    if (m_cycleFbo) gl::DeleteFramebuffers(1, &m_cycleFbo);
+    if (m_cycleBuffer) gl::DeleteRenderbuffers(1, &m_cycleBuffer);
     gl::DeleteRenderbuffers(1, &m_depthBuffer);
 }
 
@@ -1250,7 +1252,7 @@ const DamageTracker::Result& GlRenderer::FindDamage(bool usesDepth) {
             DamageTracker::QuadState q;
             q.texture = cmd.texture;
             q.pass = cmd.pass;
-            q.blend = cmd.blend;
+            q.flags = (cmd.blend ? 1u : 0u) | (cmd.texelForPixel ? 2u : 0u);
             for (uint32_t i = cmd.firstQuad; i < cmd.firstQuad + cmd.quadCount; ++i) {
                 const Vertex2D* v = &m_vertices[static_cast<size_t>(i) * 4];
                 for (int k = 0; k < 4; ++k) {
@@ -1294,7 +1296,11 @@ void GlRenderer::EndFrame() {
 
     // The textures of a scene hidden for a load leave before the new scene's go up (those both
     // scenes show are uploaded again with the new one's).
-    if (m_hiddenSince) m_textures->ReleaseUnusedSince(*m_hiddenSince);
+    if (m_hiddenSince) {
+        const int64_t before = m_textures->textureBytes();
+        m_textures->ReleaseUnusedSince(*m_hiddenSince);
+        if (m_textures->textureBytes() < before) CycleDriverFrames();
+    }
     m_textures->EndFrame();
     // Meshes not drawn for a while are dropped with their buffers.
     auto sweep = [this](auto& map) {
@@ -1310,6 +1316,31 @@ void GlRenderer::EndFrame() {
     };
     sweep(m_meshes);
     sweep(m_deformed);
+}
+
+// A software driver (llvmpipe) holds on to the textures the frames it rasterized drew from until it
+// takes those frames' bins again for new ones, a few frames later; frames that draw little (the
+// loading screen's) take them slowly, so the hidden scene's textures, deleted, would stand beside
+// the next scene's until after the switch. A few tiny clears into a framebuffer of its own, each
+// finished, move the driver through them now. Loading frames only, as it waits for the driver.
+void GlRenderer::CycleDriverFrames() {
+    if (!m_cycleFbo) {
+        gl::GenRenderbuffers(1, &m_cycleBuffer);
+        gl::BindRenderbuffer(GL_RENDERBUFFER, m_cycleBuffer);
+        gl::RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 1, 1);
+        gl::GenFramebuffers(1, &m_cycleFbo);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, m_cycleFbo);
+        gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_cycleBuffer);
+    } else {
+        gl::BindFramebuffer(GL_FRAMEBUFFER, m_cycleFbo);
+    }
+    // More than the frames llvmpipe keeps binned at once.
+    constexpr int kDriverFrames = 4;
+    for (int i = 0; i < kDriverFrames; ++i) {
+        gl::Clear(GL_COLOR_BUFFER_BIT);
+        gl::Finish();
+    }
+    gl::BindFramebuffer(GL_FRAMEBUFFER, m_target);
 }
 
 void GlRenderer::Prepare(const std::shared_ptr<Picture>& picture, bool ownTexture) {

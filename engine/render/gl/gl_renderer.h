@@ -240,6 +240,7 @@ private:
     GLuint m_nearestSampler = 0;  // for batches drawn texel for pixel
     uint32_t m_indexQuads = 0;  // quads the index buffer covers
     GLuint m_fbo = 0, m_colorBuffer = 0, m_depthBuffer = 0;
+    GLuint m_cycleFbo = 0, m_cycleBuffer = 0;  // 1 x 1, cleared by CycleDriverFrames
     int m_fboWidth = 0, m_fboHeight = 0;
     GLuint m_target = 0;  // the framebuffer this frame is drawn into: 0 (the window's own) or m_fbo
     int m_width = 0, m_height = 0;
@@ -256,6 +257,7 @@ private:
     GLsync m_fences[kFramesInFlight] = {};
     size_t m_fenceCount = 0;
     void WaitForFramesInFlight();
+    void CycleDriverFrames();
 
     DrawGather m_gather;
     // Lists a frame fills and the next one clears, kept so that a steady frame allocates nothing.

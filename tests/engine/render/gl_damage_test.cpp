@@ -203,6 +203,7 @@ TEST_F(GlDamage, FramesThatCannotBeDrawnInPartAreDrawnWhole) {
              Draw(); }, true},
         {"then unchanged", [&] { Draw(); }, false},
         {"a frame of another size", [&] { Draw(200, 120); }, true},
+        {"then unchanged (our own framebuffer)", [&] { Draw(200, 120); }, false},
         {"the old size again", [&] { Draw(); }, true},
         {"then unchanged", [&] { Draw(); }, false},
         {"partial redraw switched off", [&] {
