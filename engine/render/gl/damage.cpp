@@ -14,6 +14,7 @@ constexpr int64_t kCheapMerge = 64 * 64;
 
 static_assert(sizeof(DamageTracker::QuadState) == 4 * 3 + 4 * 20 + 16, "quads are compared byte for byte");
 static_assert(sizeof(DamageTracker::PassState) == 4 * 4 + 4 * 16, "passes are compared byte for byte");
+static_assert(sizeof(DamageTracker::MeshState) == 8 + 4 * 3 + 4 * (16 + 9 + 4 + 6), "meshes are compared byte for byte");
 
 int64_t Area(int x0, int y0, int x1, int y1) {
     return x1 > x0 && y1 > y0 ? int64_t{x1 - x0} * (y1 - y0) : 0;
@@ -30,6 +31,9 @@ DamageTracker::DamageTracker() {
         f.clears.reserve(8);
         f.quads.reserve(1024);
         f.boxes.reserve(1024);
+        f.meshes.reserve(64);
+        f.meshBoxes.reserve(64);
+        f.draws.reserve(1088);
     }
 }
 
@@ -40,7 +44,6 @@ void DamageTracker::BeginFrame(int width, int height, bool persists, bool partia
     f.height = height;
     m_persists = persists;
     m_partial = partial;
-    m_forceFull = false;
 }
 
 void DamageTracker::AddPass(const PassState& pass) { m_frames[m_current].passes.push_back(pass); }
@@ -51,23 +54,42 @@ void DamageTracker::AddClear(int pass, bool color, float r, float g, float b) {
 
 void DamageTracker::AddQuad(const QuadState& quad) {
     Frame& f = m_frames[m_current];
+    f.draws.push_back(static_cast<uint32_t>(f.quads.size()));
     f.quads.push_back(quad);
     f.boxes.push_back(BoxOf(quad));
 }
 
-DamageTracker::Box DamageTracker::BoxOf(const QuadState& q) const {
+void DamageTracker::AddMesh(const MeshState& mesh) {
+    Frame& f = m_frames[m_current];
+    f.draws.push_back(static_cast<uint32_t>(f.meshes.size()) | kMeshDraw);
+    f.meshes.push_back(mesh);
+    f.meshBoxes.push_back(BoxOf(mesh));
+}
+
+DamageTracker::Box DamageTracker::BoxOf(int32_t pass, const float* model, const float* x, const float* y, const float* z,
+                                        int count) const {
     const Frame& f = m_frames[m_current];
     const Box target{0, 0, f.width, f.height};
-    if (q.pass < 0 || static_cast<size_t>(q.pass) >= f.passes.size()) return target;
-    const PassState& p = f.passes[static_cast<size_t>(q.pass)];
+    if (pass < 0 || static_cast<size_t>(pass) >= f.passes.size()) return target;
+    const PassState& p = f.passes[static_cast<size_t>(pass)];
     const Box view{std::max(p.x, 0), std::max(p.y, 0), std::min(p.x + p.width, f.width), std::min(p.y + p.height, f.height)};
     const float* m = p.viewProjection;  // column-major
     double x0 = 1e30, y0 = 1e30, x1 = -1e30, y1 = -1e30;
-    for (int i = 0; i < 4; ++i) {
-        const double w = double{m[3]} * q.x[i] + double{m[7]} * q.y[i] + double{m[11]} * q.z[i] + m[15];
-        const double cx = double{m[0]} * q.x[i] + double{m[4]} * q.y[i] + double{m[8]} * q.z[i] + m[12];
-        const double cy = double{m[1]} * q.x[i] + double{m[5]} * q.y[i] + double{m[9]} * q.z[i] + m[13];
-        // A corner behind the eye or not a number: the quad may reach anywhere in its view.
+    for (int i = 0; i < count; ++i) {
+        double px = x[i], py = y[i], pz = z[i];
+        if (model) {
+            const float* t = model;
+            const double wx = t[0] * px + t[4] * py + t[8] * pz + t[12];
+            const double wy = t[1] * px + t[5] * py + t[9] * pz + t[13];
+            const double wz = t[2] * px + t[6] * py + t[10] * pz + t[14];
+            px = wx;
+            py = wy;
+            pz = wz;
+        }
+        const double w = double{m[3]} * px + double{m[7]} * py + double{m[11]} * pz + m[15];
+        const double cx = double{m[0]} * px + double{m[4]} * py + double{m[8]} * pz + m[12];
+        const double cy = double{m[1]} * px + double{m[5]} * py + double{m[9]} * pz + m[13];
+        // A corner behind the eye or not a number: the draw may reach anywhere in its view.
         if (!(w > 1e-6) || !std::isfinite(cx) || !std::isfinite(cy)) return view;
         const double sx = p.x + (cx / w + 1) * 0.5 * p.width;
         const double sy = p.y + (cy / w + 1) * 0.5 * p.height;
@@ -84,6 +106,20 @@ DamageTracker::Box DamageTracker::BoxOf(const QuadState& q) const {
     b.x1 = std::min(b.x1, view.x1);
     b.y1 = std::min(b.y1, view.y1);
     return b;
+}
+
+DamageTracker::Box DamageTracker::BoxOf(const QuadState& q) const { return BoxOf(q.pass, nullptr, q.x, q.y, q.z, 4); }
+
+DamageTracker::Box DamageTracker::BoxOf(const MeshState& mesh) const {
+    // The eight corners of the mesh's box: what it draws lies within their projection (a
+    // projection keeps a point in the hull of the points it is between, in front of the eye).
+    float x[8], y[8], z[8];
+    for (int i = 0; i < 8; ++i) {
+        x[i] = i & 1 ? mesh.max[0] : mesh.min[0];
+        y[i] = i & 2 ? mesh.max[1] : mesh.min[1];
+        z[i] = i & 4 ? mesh.max[2] : mesh.min[2];
+    }
+    return BoxOf(mesh.pass, mesh.model, x, y, z, 8);
 }
 
 bool DamageTracker::SamplesChanged(const QuadState& q, std::span<const TextureChange> changes) const {
@@ -109,6 +145,17 @@ bool DamageTracker::SamplesChanged(const QuadState& q, std::span<const TextureCh
 
 bool DamageTracker::Same(const QuadState& a, const QuadState& b, std::span<const TextureChange> changes) const {
     return std::memcmp(&a, &b, sizeof a) == 0 && !SamplesChanged(b, changes);
+}
+
+bool DamageTracker::SameDraw(const Frame& a, uint32_t da, const Frame& b, uint32_t db,
+                             std::span<const TextureChange> changes) const {
+    if ((da & kMeshDraw) != (db & kMeshDraw)) return false;
+    if (!(da & kMeshDraw)) return Same(a.quads[da], b.quads[db], changes);
+    const MeshState& ma = a.meshes[da & ~kMeshDraw];
+    const MeshState& mb = b.meshes[db & ~kMeshDraw];
+    if (std::memcmp(&ma, &mb, sizeof ma) != 0) return false;
+    // A mesh's uvs are not recorded: any change to its texture may show.
+    return std::none_of(changes.begin(), changes.end(), [&](const TextureChange& c) { return c.texture == mb.texture; });
 }
 
 bool DamageTracker::SameFrameSetUp() const {
@@ -167,27 +214,26 @@ const DamageTracker::Result& DamageTracker::Finish(std::span<const TextureChange
     const Frame& last = m_frames[1 - m_current];
     m_rectCount = 0;
     m_result = {};
-    bool full = !m_partial || m_forceFull || !m_persists || !m_lastValid || overflowed || !SameFrameSetUp();
+    bool full = !m_partial || !m_persists || !m_lastValid || overflowed || !SameFrameSetUp();
     if (!full) {
-        const size_t na = last.quads.size(), nb = f.quads.size();
-        // The common start and the common end; between them quads are paired one to one when
+        const size_t na = last.draws.size(), nb = f.draws.size();
+        const auto same = [&](size_t ia, size_t ib) { return SameDraw(last, last.draws[ia], f, f.draws[ib], changes); };
+        // The common start and the common end; between them draws are paired one to one when
         // both frames have as many there, else all of them differ.
         size_t prefix = 0;
-        while (prefix < na && prefix < nb && Same(last.quads[prefix], f.quads[prefix], changes)) ++prefix;
+        while (prefix < na && prefix < nb && same(prefix, prefix)) ++prefix;
         size_t suffix = 0;
-        while (suffix < na - prefix && suffix < nb - prefix &&
-               Same(last.quads[na - 1 - suffix], f.quads[nb - 1 - suffix], changes))
-            ++suffix;
+        while (suffix < na - prefix && suffix < nb - prefix && same(na - 1 - suffix, nb - 1 - suffix)) ++suffix;
         const size_t ma = na - prefix - suffix, mb = nb - prefix - suffix;
         if (ma == mb) {
             for (size_t i = prefix; i < prefix + ma; ++i)
-                if (!Same(last.quads[i], f.quads[i], changes)) {
-                    Damage(last.boxes[i]);
-                    Damage(f.boxes[i]);
+                if (!same(i, i)) {
+                    Damage(BoxOfDraw(last, last.draws[i]));
+                    Damage(BoxOfDraw(f, f.draws[i]));
                 }
         } else {
-            for (size_t i = prefix; i < prefix + ma; ++i) Damage(last.boxes[i]);
-            for (size_t i = prefix; i < prefix + mb; ++i) Damage(f.boxes[i]);
+            for (size_t i = prefix; i < prefix + ma; ++i) Damage(BoxOfDraw(last, last.draws[i]));
+            for (size_t i = prefix; i < prefix + mb; ++i) Damage(BoxOfDraw(f, f.draws[i]));
         }
         int64_t pixels = 0;
         for (int i = 0; i < m_rectCount; ++i) pixels += Area(m_rects[i].x0, m_rects[i].y0, m_rects[i].x1, m_rects[i].y1);
@@ -208,7 +254,7 @@ const DamageTracker::Result& DamageTracker::Finish(std::span<const TextureChange
         m_result.rects[0] = {0, 0, f.width, f.height};
         m_result.pixels = int64_t{f.width} * f.height;
     }
-    m_lastValid = m_persists && !m_forceFull;
+    m_lastValid = m_persists;
     m_current = 1 - m_current;
     return m_result;
 }
@@ -221,6 +267,13 @@ bool DamageTracker::AnyQuadIn(uint32_t first, uint32_t count, const PixelRect& r
         if (b.x0 < rect.x + rect.width && rect.x < b.x1 && b.y0 < rect.y + rect.height && rect.y < b.y1) return true;
     }
     return false;
+}
+
+bool DamageTracker::MeshIn(uint32_t index, const PixelRect& rect) const {
+    const Frame& f = m_frames[1 - m_current];
+    if (index >= f.meshBoxes.size()) return true;
+    const Box& b = f.meshBoxes[index];
+    return b.x0 < rect.x + rect.width && rect.x < b.x1 && b.y0 < rect.y + rect.height && rect.y < b.y1;
 }
 
 }  // namespace eng

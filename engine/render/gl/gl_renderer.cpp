@@ -635,6 +635,7 @@ void GlRenderer::UploadMesh(GpuMesh& gpu, const Mesh& mesh, const std::vector<Ve
         gl::BindVertexArray(gpu.vao);
         gl::BindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
     }
+    gpu.version = ++m_meshUploads;
     const std::vector<Vec3>& pos = positions ? *positions : mesh.vertices;
     // Meshes without normals get them from their faces.
     const std::vector<Vec3>* normals = &mesh.normals;
@@ -708,6 +709,8 @@ GlRenderer::GpuMesh* GlRenderer::DeformedMesh(const SkinnedMeshRenderer& rendere
     // Weights that change every frame (a blink, a grip) reuse these lists' storage.
     gpu.weights.assign(first, last);
     renderer.DeformVertices(m_deformedVertices);
+    // What the deformed copy draws may reach past the rest shape (the damage of a frame needs all).
+    for (const Vec3& v : m_deformedVertices) gpu.bounds.Encapsulate(v);
     UploadMesh(gpu, *mesh, &m_deformedVertices, meshChanged);
     gpu.valid = true;
     return &gpu;
@@ -1094,7 +1097,7 @@ void GlRenderer::Execute() {
     const bool firstCoversAll = !m_commands.empty() && m_commands.front().kind == Command::Kind::Clear &&
                                 m_commands.front().clearColor && m_passes[0].x <= 0 && m_passes[0].y <= 0 &&
                                 m_passes[0].x + m_passes[0].width >= m_width && m_passes[0].y + m_passes[0].height >= m_height;
-    const DamageTracker::Result& damage = FindDamage(usesDepth);
+    const DamageTracker::Result& damage = FindDamage();
     gl::Enable(GL_SCISSOR_TEST);
     if (!m_frameCleared && !firstCoversAll) {
         gl::DepthMask(GL_TRUE);
@@ -1125,14 +1128,16 @@ void GlRenderer::Execute() {
     // The commands once for each damaged rectangle, scissored to it (the rectangles never
     // overlap); batches with no quad over it are left out.
     int currentPass = -1;
+    uint32_t meshOrdinal = 0;  // of the mesh commands, as FindDamage recorded them
     const size_t commandCount = m_commands.size();
     for (size_t k = 0; k < commandCount * static_cast<size_t>(damage.count); ++k) {
         const PixelRect& area = damage.rects[k / commandCount];
         const Command& cmd = m_commands[k % commandCount];
-        if (k % commandCount == 0) currentPass = -1;
+        if (k % commandCount == 0) currentPass = -1, meshOrdinal = 0;
         const Pass& pass = m_passes[static_cast<size_t>(cmd.pass)];
         if (!damage.full && cmd.kind == Command::Kind::Quads && !m_damage.AnyQuadIn(cmd.firstQuad, cmd.quadCount, area))
             continue;
+        if (cmd.kind == Command::Kind::Mesh && !damage.full && !m_damage.MeshIn(meshOrdinal++, area)) continue;
         if (cmd.pass != currentPass) {
             currentPass = cmd.pass;
             gl::Viewport(pass.x, pass.y, pass.width, pass.height);
@@ -1227,13 +1232,11 @@ void GlRenderer::Execute() {
     gl::CheckErrors("drawing a frame");
 }
 
-const DamageTracker::Result& GlRenderer::FindDamage(bool usesDepth) {
+const DamageTracker::Result& GlRenderer::FindDamage() {
     // A headless window's own framebuffer is an offscreen surface that showing leaves as it is;
     // a window's frames go to our framebuffer, which keeps them. Other targets are drawn whole.
     const bool persists = m_target != 0 || m_window.headless();
     m_damage.BeginFrame(m_width, m_height, persists, m_partialRedraw);
-    // Depth is not recorded: frames that use it are drawn whole, and so is the one after them.
-    if (usesDepth) m_damage.ForceFull();
     for (const Pass& p : m_passes) {
         DamageTracker::PassState s;
         s.x = p.x;
@@ -1247,12 +1250,32 @@ const DamageTracker::Result& GlRenderer::FindDamage(bool usesDepth) {
         if (cmd.kind == Command::Kind::Clear) {
             m_damage.AddClear(cmd.pass, cmd.clearColor, cmd.background.r, cmd.background.g, cmd.background.b);
         } else if (cmd.kind == Command::Kind::Mesh) {
-            m_damage.ForceFull();
+            // Everything the mesh program and state take from the draw.
+            const MeshDraw& d = m_meshDraws[static_cast<size_t>(cmd.mesh)];
+            DamageTracker::MeshState m;
+            m.vertices = d.gpu->version;
+            m.pass = cmd.pass;
+            m.texture = d.texture;
+            m.flags = (d.blend ? 1u : 0u) | (d.transparent ? 2u : 0u) | (d.clockwise ? 4u : 0u);
+            std::memcpy(m.model, &d.model.m[0][0], sizeof m.model);
+            std::memcpy(m.normalMatrix, d.normalMatrix, sizeof m.normalMatrix);
+            m.rgba[0] = d.color.r;
+            m.rgba[1] = d.color.g;
+            m.rgba[2] = d.color.b;
+            m.rgba[3] = d.color.a;
+            // No box to go by: the mesh may reach anywhere in its view.
+            const Bounds& b = d.gpu->bounds;
+            const float inf = std::numeric_limits<float>::infinity();
+            for (int i = 0; i < 3; ++i) {
+                m.min[i] = b.Empty() ? -inf : b.min[i];
+                m.max[i] = b.Empty() ? inf : b.max[i];
+            }
+            m_damage.AddMesh(m);
         } else {
             DamageTracker::QuadState q;
             q.texture = cmd.texture;
             q.pass = cmd.pass;
-            q.flags = (cmd.blend ? 1u : 0u) | (cmd.texelForPixel ? 2u : 0u);
+            q.flags = (cmd.blend ? 1u : 0u) | (cmd.texelForPixel ? 2u : 0u) | (cmd.depthTest ? 4u : 0u);
             for (uint32_t i = cmd.firstQuad; i < cmd.firstQuad + cmd.quadCount; ++i) {
                 const Vertex2D* v = &m_vertices[static_cast<size_t>(i) * 4];
                 for (int k = 0; k < 4; ++k) {

@@ -130,7 +130,8 @@ private:
         Mesh::Stamp stamp;  // of the mesh as it was uploaded
         int checkedFrame = -1;
         int usedFrame = 0;
-        Bounds bounds;  // the mesh's own, as it was uploaded
+        Bounds bounds;  // the mesh's own, as it was uploaded (a deformed copy's holds its vertices too)
+        uint64_t version = 0;  // of what the vertex buffer holds: a new one with every upload
         std::weak_ptr<Mesh> mesh;
         std::vector<float> weights;  // the blend shape weights a deformed copy was made with
     };
@@ -218,7 +219,7 @@ private:
     static void FreeMesh(GpuMesh& gpu);
     void Execute();
     // Records the frame's passes and quads and finds what differs from the last frame drawn.
-    const DamageTracker::Result& FindDamage(bool usesDepth);
+    const DamageTracker::Result& FindDamage();
 
     GlWindow& m_window;
     std::unique_ptr<TextureCache> m_textures;
@@ -288,6 +289,7 @@ private:
     std::vector<FillPiece> m_pieces;
     std::unordered_map<const Mesh*, GpuMesh> m_meshes;
     int m_newMeshes = 0;
+    uint64_t m_meshUploads = 0;  // numbers the uploads, for GpuMesh::version
     std::unordered_map<const SkinnedMeshRenderer*, GpuMesh> m_deformed;
     // Lists that mesh uploads and lines fill and the next one reuses.
     std::vector<Vec3> m_deformedVertices;

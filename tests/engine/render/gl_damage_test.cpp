@@ -1,9 +1,11 @@
 // Frames draw again only what changed since the last one, and give the pixels of a full redraw.
+#include <cmath>
 #include <functional>
 #include <string>
 #include <utility>
 
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/ui/text.h"
 #include "gl_fixture.h"
 
@@ -139,6 +141,90 @@ TEST_F(GlDamage, EveryFrameHasThePixelsOfAFullRedraw) {
     EXPECT_GE(partial, 15) << "most of these frames should have been drawn in part";
 }
 
+TEST_F(GlDamage, EveryFrameWithMeshesHasThePixelsOfAFullRedraw) {
+    // A perspective camera over meshes (one textured, one skinned), a world sprite among them
+    // (tested against their depth) and an overlay sprite.
+    eng::Camera* camera = MakeCamera({0.2f, 0.2f, 0.3f, 1});
+    camera->orthographic = false;
+    eng::Canvas* overlay = MakeCanvas();
+    auto MeshObject = [](eng::Vec3 at, const char* primitive) {
+        eng::GameObject* go = eng::World::Create(primitive);
+        go->transform().SetPosition(at);
+        auto* mr = go->AddComponent<eng::MeshRenderer>();
+        mr->primitive = primitive;
+        return mr;
+    };
+    eng::MeshRenderer* spinner = MeshObject({-3, 1, 0}, "box");
+    spinner->materialColor = {0.9f, 0.6f, 0.2f, 1};
+    eng::MeshRenderer* ball = MeshObject({0, 0, 1}, "sphere");
+    auto skin = rendertest::SolidPicture(16, 16, Color32{240, 240, 240, 255});
+    skin->KeepReadable();
+    auto other = rendertest::SolidPicture(8, 8, Color32{40, 90, 240, 255});
+    ball->texture = skin;
+    eng::GameObject* faceObject = eng::World::Create("Face");
+    faceObject->transform().SetPosition({3, -1, 0});
+    auto* face = faceObject->AddComponent<eng::SkinnedMeshRenderer>();
+    face->mesh = eng::Mesh::Sphere(1);
+    // A dent in the side facing the camera that leaves the mesh's box as it is: only the
+    // deformed vertices tell the frames apart.
+    std::vector<eng::Vec3> dent;
+    for (const eng::Vec3& v : face->mesh->vertices)
+        dent.push_back(v.y > 0.3f && v.y < 0.7f && v.z < 0 && std::abs(v.x) < 0.5f ? eng::Vec3{0.3f, 0, 0} : eng::Vec3{});
+    ASSERT_TRUE(face->mesh->AddBlendShape("Dent", dent));
+    eng::GameObject* spriteObject = eng::World::Create("Sprite");
+    spriteObject->transform().SetPosition({0.3f, 0.2f, 0});
+    auto* sprite = spriteObject->AddComponent<eng::SpriteRenderer>();
+    sprite->sprite = rendertest::SolidSprite(64, 64, Color32{40, 220, 60, 255});
+    eng::Image* flat = MakeElement(overlay, {40, 40}, {30, 30}, {1, 1, 1, 1});
+    flat->sprite = rendertest::SolidSprite(30, 30, Color32{220, 40, 40, 255});
+    Step(2);
+    eng::MeshRenderer* added = nullptr;
+
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"nothing changes", [] {}},
+        {"a mesh rotates", [&] { spinner->transform().SetEulerAngles({20, 35, 0}); }},
+        {"a mesh changes colour", [&] { spinner->materialColor = {0.3f, 0.8f, 0.4f, 1}; }},
+        {"a mesh turns see-through", [&] { spinner->materialColor.a = 0.5f; }},
+        {"a mesh's picture changes in part", [&] {
+             for (int y = 2; y < 9; ++y)
+                 for (int x = 3; x < 12; ++x) skin->SetPixel32(x, y, Color32{200, 30, 30, 255});
+             skin->Apply();
+         }},
+        {"a mesh shows another picture", [&] { ball->texture = other; }},
+        {"a mesh is added", [&] { added = MeshObject({-1.5f, -1.5f, -1}, "sphere"); }},
+        {"it is removed", [&] {
+             eng::World::Destroy(&added->gameObject());
+             Step();
+         }},
+        {"a skinned mesh's weights change", [&] { face->SetBlendShapeWeight(0, 60); }},
+        {"they change again", [&] { face->SetBlendShapeWeight(0, 25); }},
+        {"the world sprite goes behind a mesh", [&] { spriteObject->transform().SetPosition({0.3f, 0.2f, 2.5f}); }},
+        {"it comes in front again", [&] { spriteObject->transform().SetPosition({0.6f, 0.2f, -0.5f}); }},
+        {"a mesh is mirrored", [&] { ball->transform().SetLocalScale({-1, 1, 1}); }},
+        {"a mesh reaches behind the camera", [&] { spinner->transform().SetPosition({-3, 1, -10}); }},
+        {"it comes back", [&] { spinner->transform().SetPosition({-3, 1, 0}); }},
+        {"the camera moves", [&] { camera->transform().SetPosition({0.5f, 0, -9}); }},
+        {"an overlay sprite moves", [&] { MoveTo(flat, {60, 50}); }},
+    };
+    int partial = 0;
+    for (const auto& [what, change] : changes) {
+        change();
+        Step();
+        partial += !renderer->lastFrameStats().fullRedraw;
+        ExpectSameAsFullRedraw(what);
+    }
+    // All but the two frames that damage the whole view (behind the camera, the camera moved).
+    EXPECT_GE(partial, 13) << "most of these frames should have been drawn in part";
+
+    // The meshes keep still: only the moved sprite is drawn again.
+    MoveTo(flat, {80, 50});
+    Step();
+    const eng::DrawStats& stats = renderer->lastFrameStats();
+    EXPECT_FALSE(stats.fullRedraw);
+    ExpectAround(stats.damageBounds, {44, 34, 52, 32});
+    EXPECT_EQ(stats.meshes, 3);
+}
+
 TEST_F(GlDamage, AnUnchangedFrameDrawsNothingAndAMovedSpriteOnlyAroundIt) {
     MakeCamera();
     eng::Canvas* canvas = MakeCanvas();
@@ -196,11 +282,12 @@ TEST_F(GlDamage, FramesThatCannotBeDrawnInPartAreDrawnWhole) {
         bool full;
     } frames[] = {
         {"an unchanged frame", [&] { Draw(); }, false},
+        // Meshes and depth are drawn in part like the rest.
         {"a frame with a mesh", [&] { box->SetActive(true);
-             Draw(); }, true},
-        {"the same frame again", [&] { Draw(); }, true},
+             Draw(); }, false},
+        {"the same frame again", [&] { Draw(); }, false},
         {"the frame after the mesh went", [&] { box->SetActive(false);
-             Draw(); }, true},
+             Draw(); }, false},
         {"then unchanged", [&] { Draw(); }, false},
         {"a frame of another size", [&] { Draw(200, 120); }, true},
         {"then unchanged (our own framebuffer)", [&] { Draw(200, 120); }, false},
@@ -215,7 +302,9 @@ TEST_F(GlDamage, FramesThatCannotBeDrawnInPartAreDrawnWhole) {
     for (const auto& f : frames) {
         f.draw();
         EXPECT_EQ(renderer->lastFrameStats().fullRedraw, f.full) << f.what;
-        if (f.full) EXPECT_EQ(renderer->lastFrameStats().damagedPixels, int64_t{renderer->FrameRect().width} * renderer->FrameRect().height) << f.what;
+        if (f.full) {
+            EXPECT_EQ(renderer->lastFrameStats().damagedPixels, int64_t{renderer->FrameRect().width} * renderer->FrameRect().height) << f.what;
+        }
     }
     EXPECT_COLOR_NEAR(Pixel(100, 60), (Color32{255, 0, 0, 255}), 2);
 }

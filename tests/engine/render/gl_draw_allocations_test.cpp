@@ -84,9 +84,12 @@ TEST_F(GlDrawAllocations, SteadyFramesAllocateNothing) {
     for (int i = 0; i < 5; ++i) grid->AddSegment({static_cast<float>(i) - 2, 2, 0}, {static_cast<float>(i) - 2, 4, 0});
     Step(5);
 
-    const long before = g_allocations.load();
-    for (int frame = 0; frame < 3; ++frame) {
-        face->SetBlendShapeWeight(0, 20.0f + 30.0f * static_cast<float>(frame));
+    // The face's frames are drawn in part (around it): the first of them let the driver compile
+    // what scissored drawing needs.
+    long before = 0;
+    for (int frame = 0; frame < 6; ++frame) {
+        if (frame == 3) before = g_allocations.load();
+        face->SetBlendShapeWeight(0, 20.0f + 15.0f * static_cast<float>(frame));
         // The drawing phases of a frame, as the installed renderer runs them.
         eng::Canvas::UpdateAllLayouts();
         renderer->BeginFrame(rendertest::kWidth, rendertest::kHeight);
@@ -94,6 +97,7 @@ TEST_F(GlDrawAllocations, SteadyFramesAllocateNothing) {
         renderer->EndFrame();
     }
     EXPECT_EQ(g_allocations.load() - before, 0) << "allocations in three steady frames";
+    EXPECT_FALSE(renderer->lastFrameStats().fullRedraw);
     EXPECT_GT(renderer->lastFrameStats().quads, 30);
     EXPECT_EQ(renderer->lastFrameStats().meshes, 2) << "the face and the box were not drawn";
 }
