@@ -1,6 +1,7 @@
 // Frames draw again only what changed since the last one, and give the pixels of a full redraw.
 #include <cmath>
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -36,6 +37,17 @@ public:
                               << int(a[i]) << ", a full redraw gives " << int(b[i]);
                 return;
             }
+    }
+    // Makes each change, draws a frame and compares it with a full redraw; the frames drawn in part.
+    int PlayChanges(std::span<const std::pair<const char*, std::function<void()>>> changes) {
+        int partial = 0;
+        for (const auto& [what, change] : changes) {
+            change();
+            Step();
+            partial += !renderer->lastFrameStats().fullRedraw;
+            ExpectSameAsFullRedraw(what);
+        }
+        return partial;
     }
     void Draw(int width = kWidth, int height = kHeight) {
         eng::Canvas::UpdateAllLayouts();
@@ -131,13 +143,7 @@ TEST_F(GlDamage, EveryFrameHasThePixelsOfAFullRedraw) {
         {"the camera's background changes", [&] { camera->backgroundColor = {0.1f, 0.5f, 0.2f, 1}; }},
         {"a sprite moves after that", [&] { MoveTo(a, {200, 40}); }},
     };
-    int partial = 0;
-    for (const auto& [what, change] : changes) {
-        change();
-        Step();
-        partial += !renderer->lastFrameStats().fullRedraw;
-        ExpectSameAsFullRedraw(what);
-    }
+    const int partial = PlayChanges(changes);
     EXPECT_GE(partial, 15) << "most of these frames should have been drawn in part";
 }
 
@@ -206,13 +212,7 @@ TEST_F(GlDamage, EveryFrameWithMeshesHasThePixelsOfAFullRedraw) {
         {"the camera moves", [&] { camera->transform().SetPosition({0.5f, 0, -9}); }},
         {"an overlay sprite moves", [&] { MoveTo(flat, {60, 50}); }},
     };
-    int partial = 0;
-    for (const auto& [what, change] : changes) {
-        change();
-        Step();
-        partial += !renderer->lastFrameStats().fullRedraw;
-        ExpectSameAsFullRedraw(what);
-    }
+    const int partial = PlayChanges(changes);
     // All but the two frames that damage the whole view (behind the camera, the camera moved).
     EXPECT_GE(partial, 13) << "most of these frames should have been drawn in part";
 
