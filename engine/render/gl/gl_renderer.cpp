@@ -439,17 +439,25 @@ void GlRenderer::AddCanvas(int pass, const CanvasDraw& canvas) {
     }
 }
 
-float GlRenderer::AreaInView(int pass, const Vec3 quad[4]) const {
+bool GlRenderer::ToPixels(int pass, const Vec3 quad[4], Vec2 pixels[4]) const {
     const Pass& view = m_passes[static_cast<size_t>(pass)];
-    // The quad in the view's pixels, cut to the view edge by edge.
-    Vec2 in[8], out[8];
-    int n = 0;
     for (int i = 0; i < 4; ++i) {
         const Vec4 c = view.viewProjection.Multiply({quad[i].x, quad[i].y, quad[i].z, 1});
-        if (!(c.w > 0)) return 0;  // behind the eye: not counted
-        in[n++] = {(c.x / c.w + 1) * 0.5f * static_cast<float>(view.width), (c.y / c.w + 1) * 0.5f * static_cast<float>(view.height)};
+        if (!(c.w > 0)) return false;
+        pixels[i] = {static_cast<float>(view.x) + (c.x / c.w + 1) * 0.5f * static_cast<float>(view.width),
+                     static_cast<float>(view.y) + (c.y / c.w + 1) * 0.5f * static_cast<float>(view.height)};
     }
-    const float limits[4] = {0, static_cast<float>(view.width), 0, static_cast<float>(view.height)};
+    return true;
+}
+
+float GlRenderer::AreaInView(int pass, const Vec2 pixels[4]) const {
+    const Pass& view = m_passes[static_cast<size_t>(pass)];
+    // The quad cut to the view edge by edge.
+    Vec2 in[8], out[8];
+    int n = 4;
+    std::copy(pixels, pixels + 4, in);
+    const float limits[4] = {static_cast<float>(view.x), static_cast<float>(view.x + view.width),
+                             static_cast<float>(view.y), static_cast<float>(view.y + view.height)};
     for (int edge = 0; edge < 4 && n > 0; ++edge) {
         const bool isY = edge >= 2, isMax = edge % 2 == 1;
         const float limit = limits[edge];
@@ -526,21 +534,16 @@ bool GlRenderer::CoversView(int pass, const Vec3 quad[4]) const {
     return true;
 }
 
-bool GlRenderer::TexelForPixel(int pass, const TextureRegion& region, const Vec3 p[4], const Vec2 uv[4]) const {
+bool GlRenderer::TexelForPixel(const TextureRegion& region, const Vec2 pixels[4], const Vec2 uv[4]) {
     if (region.textureWidth <= 0 || region.textureHeight <= 0) return false;
-    const Pass& view = m_passes[static_cast<size_t>(pass)];
     // Each corner's texel position less its pixel position: one offset for all four corners is a
     // move without scaling, turning or mirroring, and a whole offset puts texel centres on pixel
     // centres. A thousandth of a pixel off changes no filtered colour.
     constexpr float kSlack = 1e-3f;
     Vec2 first;
     for (int i = 0; i < 4; ++i) {
-        const Vec4 c = view.viewProjection.Multiply({p[i].x, p[i].y, p[i].z, 1});
-        if (!(c.w > 0)) return false;
-        const Vec2 pixel{static_cast<float>(view.x) + (c.x / c.w + 1) * 0.5f * static_cast<float>(view.width),
-                         static_cast<float>(view.y) + (c.y / c.w + 1) * 0.5f * static_cast<float>(view.height)};
         const Vec2 texel{uv[i].x * static_cast<float>(region.textureWidth), uv[i].y * static_cast<float>(region.textureHeight)};
-        const Vec2 offset = texel - pixel;
+        const Vec2 offset = texel - pixels[i];
         if (i == 0) {
             first = offset;
             if (!(std::fabs(offset.x - std::round(offset.x)) < kSlack && std::fabs(offset.y - std::round(offset.y)) < kSlack))
@@ -572,8 +575,12 @@ void GlRenderer::Quad(int pass, bool depthTest, const TextureRegion& region, con
     // An opaque quad over the whole view hides what the pass drew before it, unless a mesh came
     // before (whose depth may put it in front).
     if (!blend && !PassDrawsMeshes(pass) && CoversView(pass, p)) DropHiddenQuads(pass);
-    const bool texelForPixel = TexelForPixel(pass, region, p, uv);
-    const float area = AreaInView(pass, p) / (static_cast<float>(m_width) * static_cast<float>(m_height));
+    // The corners in pixels serve both questions; a quad reaching behind the eye is neither texel
+    // for pixel nor counted in the frame's area.
+    Vec2 pixels[4];
+    const bool inFront = ToPixels(pass, p, pixels);
+    const bool texelForPixel = inFront && TexelForPixel(region, pixels, uv);
+    const float area = inFront ? AreaInView(pass, pixels) / (static_cast<float>(m_width) * static_cast<float>(m_height)) : 0;
     for (int i = 0; i < 4; ++i) m_vertices.push_back({p[i].x, p[i].y, p[i].z, uv[i].x, uv[i].y, c.r, c.g, c.b, c.a});
     Command* last = m_commands.empty() ? nullptr : &m_commands.back();
     if (last && last->kind == Command::Kind::Quads && last->pass == pass && last->texture == texture &&

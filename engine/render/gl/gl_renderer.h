@@ -196,8 +196,10 @@ private:
     // Quads that are opaque where they are drawn (an opaque region, no tint alpha) let their batch
     // skip blending; a batch blends as soon as one of its quads needs it.
     void Quad(int pass, bool depthTest, const TextureRegion& region, const Vec3 p[4], const Vec2 uv[4], Color color);
-    // The quad's area within the pass's view, in pixels.
-    float AreaInView(int pass, const Vec3 quad[4]) const;
+    // The quad's corners in the target's pixels through the pass; false when one is behind the eye.
+    bool ToPixels(int pass, const Vec3 quad[4], Vec2 pixels[4]) const;
+    // The area within the pass's view, in pixels, of a quad given by its corners in pixels.
+    float AreaInView(int pass, const Vec2 pixels[4]) const;
     bool Outside(int pass, const Vec3* points, int count) const;
     bool Outside(int pass, const Bounds& b) const;
     // Whether the quad lies over the whole of the pass's view.
@@ -205,7 +207,8 @@ private:
     // Whether the quad (with texture coordinates `uv` in the region's texture) puts each texel's
     // centre on a pixel's centre, unscaled, unturned and unmirrored: filtering then gives back
     // the texel itself.
-    bool TexelForPixel(int pass, const TextureRegion& region, const Vec3 p[4], const Vec2 uv[4]) const;
+    // The corners are in pixels (ToPixels).
+    static bool TexelForPixel(const TextureRegion& region, const Vec2 pixels[4], const Vec2 uv[4]);
     // Whether meshes were added to the pass, so depth decides what shows over them.
     bool PassDrawsMeshes(int pass) const;
     // Leaves out the quads the pass has drawn so far (the last commands), which a quad over all

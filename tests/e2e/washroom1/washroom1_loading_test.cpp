@@ -59,12 +59,14 @@ struct DrawnRun {
         for (size_t i = 1; i < frames.size(); ++i) {
             if (frames[i].loading) continue;
             shown += frames[i].scene == scene;
-            if (pictures)
+            if (pictures) {
                 EXPECT_EQ(frames[i].uploads, 0) << "frame " << i << " of " << frames[i].scene << " uploaded pictures";
+            }
             EXPECT_EQ(frames[i].glyphUploads, 0) << "frame " << i << " of " << frames[i].scene << " uploaded glyphs";
             const bool afterDirectLoad = i == 1 || (frames[i - 1].loadStarted && !frames[i - 1].loading);
-            if (!afterDirectLoad)
+            if (!afterDirectLoad) {
                 EXPECT_EQ(frames[i].newMeshes, 0) << "frame " << i << " of " << frames[i].scene << " first drew meshes";
+            }
         }
         return shown;
     }
