@@ -45,8 +45,12 @@ std::shared_ptr<Asset> LoadPicture(const std::string& path) {
     // A picture decoded ahead for the scene that loads gets its size now and its pixels from that
     // decode when first read (its upload, as a rule, a little later in the load): so the load
     // holds the decoded pixels of a few pictures at a time, never all of a scene's.
+    // Its size comes from the header the decode read as it started, else from the file here.
     const bool decoding = PictureDecodes::Started(path);
-    if (g_pixelsOnDemand || decoding) {
+    int decodedWidth = 0, decodedHeight = 0;
+    if (decoding && PictureDecodes::StartedSize(path, decodedWidth, decodedHeight)) {
+        picture = Picture::Unread(decodedWidth, decodedHeight);
+    } else if (g_pixelsOnDemand || decoding) {
         auto file = Find(path, {".png"}, "picture");
         int width = 0, height = 0;
         if (file && !ReadPngSize(*file, width, height, &error)) {

@@ -18,6 +18,7 @@ namespace {
 struct Job {
     std::filesystem::path file;
     int64_t bytes = 0;  // the decoded picture's, from its file's header (0 when that is unreadable)
+    int width = 0, height = 0;  // from that header
     bool done = false;
     std::shared_ptr<Picture> picture;
     std::string error;
@@ -51,6 +52,10 @@ public:
             auto job = std::make_shared<Job>();
             job->file = std::move(file);
             job->bytes = bytes;
+            if (bytes > 0) {
+                job->width = width;
+                job->height = height;
+            }
             m_jobs.emplace(path, job);
             m_queue.push_back(job);
             ++m_running;
@@ -68,6 +73,15 @@ public:
     bool Started(const std::string& path) {
         std::lock_guard lock(m_mutex);
         return m_jobs.count(path) > 0;
+    }
+
+    bool StartedSize(const std::string& path, int& width, int& height) {
+        std::lock_guard lock(m_mutex);
+        auto it = m_jobs.find(path);
+        if (it == m_jobs.end() || it->second->bytes == 0) return false;
+        width = it->second->width;
+        height = it->second->height;
+        return true;
     }
 
     bool Finished(const std::string& path) {
@@ -209,6 +223,9 @@ Pool& ThePool() {
 
 void PictureDecodes::Start(const std::string& path, std::filesystem::path file) { ThePool().Start(path, std::move(file)); }
 bool PictureDecodes::Started(const std::string& path) { return ThePool().Started(path); }
+bool PictureDecodes::StartedSize(const std::string& path, int& width, int& height) {
+    return ThePool().StartedSize(path, width, height);
+}
 bool PictureDecodes::Finished(const std::string& path) { return ThePool().Finished(path); }
 std::shared_ptr<Picture> PictureDecodes::Take(const std::string& path, std::string& error) {
     return ThePool().Take(path, error);

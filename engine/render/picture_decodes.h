@@ -28,6 +28,9 @@ public:
     static void Start(const std::string& path, std::filesystem::path file);
     // A decode of `path` was started and its picture not taken yet.
     static bool Started(const std::string& path);
+    // The size its file's header gave when that decode was started; false when there is no such
+    // decode or the header could not be read.
+    static bool StartedSize(const std::string& path, int& width, int& height);
     // That decode has finished.
     static bool Finished(const std::string& path);
     // The picture of a started decode, once it has finished (this waits for it); nullptr with the
