@@ -121,21 +121,28 @@ bool ScenePictures::UploadSome(Scene& scene, int64_t pixelBudget) {
                 pixels += int64_t{m->texture->width()} * m->texture->height();
             }
     }
-    while (m_uploaded < m_paths.size() && pixels < pixelBudget) {
-        const std::string& path = m_paths[m_uploaded++];
+    // Two rounds: the pictures that share atlas pages first, as their decodes come in, then those
+    // too big for them, which go to textures of their own read from their files in bands. So the
+    // atlas pages a hidden scene left empty and this one does not need go before the big
+    // textures are made, and no decoded pixels are held while those go up.
+    while (m_uploadedBig < m_paths.size() && pixels < pixelBudget) {
+        const bool bigRound = m_uploaded == m_paths.size();
+        const std::string& path = bigRound ? m_paths[m_uploadedBig++] : m_paths[m_uploaded++];
         // Only what the scene's objects took is uploaded; a name that nothing loaded stays a name.
         if (!Assets::IsCached<Picture>(path)) continue;
         auto picture = Assets::Load<Picture>(path);
         if (!picture || m_onMeshes.count(picture.get())) continue;
+        const bool big = picture->width() > PictureDecodes::kBandedSide || picture->height() > PictureDecodes::kBandedSide;
+        if (big != bigRound) continue;
         PictureUploads::Prepare(picture);
         SettleDecode(path, picture.get());
         pixels += int64_t{picture->width()} * picture->height();
     }
-    return m_uploaded == m_paths.size();
+    return m_uploadedBig == m_paths.size();
 }
 
 float ScenePictures::UploadedShare() const {
-    return m_paths.empty() ? 1 : static_cast<float>(m_uploaded) / static_cast<float>(m_paths.size());
+    return m_paths.empty() ? 1 : static_cast<float>(m_uploaded + m_uploadedBig) / static_cast<float>(2 * m_paths.size());
 }
 
 }  // namespace eng

@@ -53,7 +53,8 @@ private:
     bool m_atStartLoaded = false;
     std::vector<std::string> m_started;  // those being decoded ahead
     std::unordered_set<std::string> m_seen;
-    size_t m_uploaded = 0;
+    size_t m_uploaded = 0;     // m_paths gone through in the round of atlas pictures
+    size_t m_uploadedBig = 0;  // and in the round of big ones after it
     bool m_meshesDone = false;
     std::unordered_set<const Picture*> m_onMeshes;
 };

@@ -10,7 +10,8 @@ namespace eng {
 namespace {
 
 constexpr int kWhiteBlock = 8;
-constexpr int kMaxPages = 16;
+// Pages after the first are half as high as a rule: twice as many give the same room in all.
+constexpr int kMaxPages = 32;
 
 void SetSampling(GLint wrap, GLint filter = GL_LINEAR) {
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
@@ -48,7 +49,7 @@ TextureCache::TextureCache() {
     gl::GetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
     if (max > 0) m_maxTextureSize = max;
     m_changes.reserve(kMaxChanges);
-    NewPage();
+    NewPage(kPageSize);
     m_whiteTexture = MakeTexture(4, 4, GL_REPEAT);
     const std::vector<uint8_t> white(4 * 4 * 4, 255);
     gl::TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
@@ -61,16 +62,21 @@ TextureCache::~TextureCache() {
     gl::DeleteTextures(1, &m_whiteTexture);
 }
 
-TextureCache::Page& TextureCache::NewPage() {
+TextureCache::Page& TextureCache::NewPage(int height) {
     Page& p = m_pages.emplace_back();
-    MakePage(p);
+    MakePage(p, height);
     return p;
 }
 
-void TextureCache::MakePage(Page& p) {
+int TextureCache::LaterPageRowsFor(int paddedHeight) {
+    return kWhiteBlock + paddedHeight <= kLaterPageRows ? kLaterPageRows : kPageSize;
+}
+
+void TextureCache::MakePage(Page& p, int height) {
     ++m_pagesMade;
-    p.texture = MakeTexture(kPageSize, kPageSize, GL_CLAMP_TO_EDGE);
-    NoteChange(p.texture, kPageSize, kPageSize, {0, 0, kPageSize, kPageSize});
+    p.height = height;
+    p.texture = MakeTexture(kPageSize, height, GL_CLAMP_TO_EDGE);
+    NoteChange(p.texture, kPageSize, height, {0, 0, kPageSize, height});
     std::vector<uint8_t> white(kWhiteBlock * kWhiteBlock * 4, 255);
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl::TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWhiteBlock, kWhiteBlock, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
@@ -85,11 +91,10 @@ void TextureCache::ResetPage(Page& page) {
 }
 
 TextureRegion TextureCache::White(GLuint preferred) {
-    GLuint texture = m_pages.front().texture;
+    const Page* page = &m_pages.front();
     for (const Page& p : m_pages)
-        if (p.texture != 0 && p.texture == preferred) texture = preferred;
-    const float c = 0.5f * kWhiteBlock / kPageSize;
-    return {texture, c, c, 0, 0, true};
+        if (p.texture != 0 && p.texture == preferred) page = &p;
+    return {page->texture, 0.5f * kWhiteBlock / kPageSize, 0.5f * kWhiteBlock / page->height, 0, 0, true};
 }
 
 namespace {
@@ -108,7 +113,7 @@ int FindGap(const Spans& spans, int w, int rowWidth) {
 }  // namespace
 
 bool TextureCache::PlaceOnPage(Page& page, int w, int h, int& x, int& y) {
-    if (w > kPageSize || h > kPageSize) return false;
+    if (w > kPageSize || h > page.height) return false;
     // A shelf that wastes little height is best; failing that free height (an empty shelf cut to
     // size, or a new shelf on top); failing that any shelf the entry fits in.
     Shelf* best = nullptr;
@@ -138,14 +143,14 @@ bool TextureCache::PlaceOnPage(Page& page, int w, int h, int& x, int& y) {
             best = &page.shelves[freeShelf];
             best->height = h;
             bestX = 0;
-        } else if (page.top + h <= kPageSize) {
+        } else if (page.top + h <= page.height) {
             best = &page.shelves.emplace_back(Shelf{page.top, h, {}});
             page.top += h;
             bestX = 0;
         }
     }
     if (!best) {
-        lowestWithGap(kPageSize);
+        lowestWithGap(page.height);
         if (!best) return false;
     }
     auto at = std::lower_bound(best->spans.begin(), best->spans.end(), bestX,
@@ -197,12 +202,12 @@ bool TextureCache::Place(int w, int h, int& page, int& x, int& y) {
     // A page freed earlier is made again in its place before the list grows.
     for (size_t i = 0; i < m_pages.size(); ++i)
         if (!m_pages[i].texture) {
-            MakePage(m_pages[i]);
+            MakePage(m_pages[i], i == 0 ? kPageSize : LaterPageRowsFor(h));
             page = static_cast<int>(i);
             return PlaceOnPage(m_pages[i], w, h, x, y);
         }
     if (static_cast<int>(m_pages.size()) >= kMaxPages) return false;
-    NewPage();
+    NewPage(LaterPageRowsFor(h));
     page = static_cast<int>(m_pages.size()) - 1;
     return PlaceOnPage(m_pages.back(), w, h, x, y);
 }
@@ -215,15 +220,21 @@ void TextureCache::Allocate(Entry& e, const Picture& picture, bool ownTexture) {
     // Atlas pages sample bilinearly, so a picture drawn with sharp pixels gets a texture of its own.
     const bool point = picture.filterMode == FilterMode::Point;
     if (!ownTexture && !point && e.width <= kAtlasMaxSide && e.height <= kAtlasMaxSide && Place(pw, ph, e.page, e.x, e.y)) {
-        e.texture = m_pages[static_cast<size_t>(e.page)].texture;
-        const float inv = 1.0f / kPageSize;
-        e.region = {e.texture, (e.x + kPadding) * inv, (e.y + kPadding) * inv, e.width * inv, e.height * inv};
-        e.region.textureWidth = e.region.textureHeight = kPageSize;
+        const Page& page = m_pages[static_cast<size_t>(e.page)];
+        e.texture = page.texture;
+        const float invW = 1.0f / kPageSize, invH = 1.0f / static_cast<float>(page.height);
+        e.region = {e.texture, (e.x + kPadding) * invW, (e.y + kPadding) * invH, e.width * invW, e.height * invH};
+        e.region.textureWidth = kPageSize;
+        e.region.textureHeight = page.height;
         PixelRect shown;
         e.region.opaque = Upload(e, picture, {0, 0, pw, ph}, kPadding, &shown);
         SetVisible(e.region, shown, e.width, e.height);
         return;
     }
+    // While pages left empty are kept for the next scene's atlas pictures, the first picture too
+    // big for the atlas tells that those are all up (a scene's load uploads them first), so the
+    // pages still empty go before its texture is made, not only once the scene shows.
+    if (m_keepEmptyPages && !ownTexture && (e.width > kAtlasMaxSide || e.height > kAtlasMaxSide)) DeleteEmptyPages();
     e.page = -1;
     e.texture = MakeTexture(e.width, e.height, ownTexture ? GL_REPEAT : GL_CLAMP_TO_EDGE, point ? GL_NEAREST : GL_LINEAR);
     NoteChange(e.texture, e.width, e.height, {0, 0, e.width, e.height});
@@ -295,7 +306,7 @@ bool TextureCache::Upload(const Entry& e, const Picture& picture, PixelRect rect
     m_uploadedPixels += int64_t{rect.width} * rect.height;
     if (shown) *shown = shownX1 < 0 ? PixelRect{} : PixelRect{shownX0, shownY0, shownX1 - shownX0 + 1, shownY1 - shownY0 + 1};
     if (e.page >= 0)
-        NoteChange(e.texture, kPageSize, kPageSize, {e.x + rect.x, e.y + rect.y, rect.width, rect.height});
+        NoteChange(e.texture, kPageSize, m_pages[static_cast<size_t>(e.page)].height, {e.x + rect.x, e.y + rect.y, rect.width, rect.height});
     else
         NoteChange(e.texture, e.width, e.height, {e.x + rect.x, e.y + rect.y, rect.width, rect.height});
     return minAlpha == 255;
@@ -458,7 +469,9 @@ int TextureCache::ownTextureCount() const {
 }
 
 int64_t TextureCache::textureBytes() const {
-    int64_t bytes = static_cast<int64_t>(pageCount()) * kPageSize * kPageSize * 4;
+    int64_t bytes = 0;
+    for (const Page& p : m_pages)
+        if (p.texture) bytes += int64_t{kPageSize} * p.height * 4;
     for (const auto* entries : {&m_atlas, &m_own})
         for (const auto& [key, e] : *entries)
             if (e.page < 0) bytes += int64_t{e.width} * e.height * 4;

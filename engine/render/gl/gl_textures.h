@@ -1,6 +1,9 @@
 #pragma once
 // Pictures on the GPU. Pictures of up to kAtlasMaxSide pixels a side share atlas pages, so quads
-// of many different sprites draw in one batch; bigger ones get a texture of their own. A picture
+// of many different sprites draw in one batch; bigger ones get a texture of their own. The first
+// page is kPageSize square; the pages made after it are kPageSize wide and kLaterPageRows high
+// (unless a picture too tall for that needs one, which is square), so a scene that spills a
+// little over its first page pays half a page for it. A picture
 // is uploaded when first drawn, and again when its Version() has changed: only its dirty region
 // when it has one. Every atlas page keeps a block of white pixels, which untextured quads
 // (an image without a sprite, a line) use so they need not break a batch.
@@ -40,6 +43,10 @@ public:
     // Transparent border around each atlas entry, a copy of the picture's edge pixels, so filtering
     // at a picture's edge never reaches its neighbours.
     static constexpr int kPadding = 2;
+    // Rows of the pages after the first, as a rule. Half of kPageSize, so that a picture's
+    // coordinates on such a page are those it would have on a square one times two exactly, and
+    // it is drawn the same to the bit.
+    static constexpr int kLaterPageRows = kPageSize / 2;
     // The most an upload copies at once (see Upload).
     static constexpr size_t kStagingBytes = 1 << 20;
 
@@ -112,6 +119,7 @@ private:
     };
     struct Page {
         GLuint texture = 0;
+        int height = kPageSize;  // rows of its texture
         std::vector<Shelf> shelves;  // by y, from the bottom up to top
         int top = 0;   // height taken by shelves
         int live = 0;  // entries that use the page
@@ -128,8 +136,10 @@ private:
         TextureRegion region;
     };
 
-    Page& NewPage();
-    void MakePage(Page& page);
+    Page& NewPage(int height);
+    // The rows of a page made after the first for an entry of that padded height.
+    static int LaterPageRowsFor(int paddedHeight);
+    void MakePage(Page& page, int height);
     TextureRegion GetPicture(const std::shared_ptr<Picture>& picture, bool ownTexture);
     void ResetPage(Page& page);
     bool Place(int w, int h, int& page, int& x, int& y);

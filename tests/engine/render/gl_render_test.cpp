@@ -743,6 +743,41 @@ TEST_F(GlRender, AtlasSpaceLeftOnAPageStillInUseIsTakenAgainWithoutTouchingWhatS
     }
 }
 
+// Pages after the first are half as high, so pictures that spill over from a full first page cost
+// half a page, and a picture too tall for half a page gets a square one; where a picture sits on a
+// page is mapped by that page's own height.
+TEST_F(GlRender, PagesAfterTheFirstAreHalfAsHighAndShowTheirPicturesWhole) {
+    constexpr Color32 kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kMagenta{255, 0, 255, 255};
+    MakeCamera();
+    eng::Canvas* overlay = MakeCanvas();
+    // Beside the renderer's own small pictures, these leave the first page no room for the
+    // pictures after them.
+    for (int i = 0; i < 2; ++i)
+        MakeElement(overlay, {20.f + i * 30, 90}, {20, 20}, {1, 1, 1, 1})->sprite =
+            rendertest::SolidSprite(1000, 1000, {static_cast<uint8_t>(60 + i), 0, 0, 255});
+    // The next goes on a half page: the tallest picture it takes, red below and blue above.
+    auto banded = std::make_shared<eng::Picture>(1000, 1012);
+    for (int y = 0; y < 1012; ++y)
+        for (int x = 0; x < 1000; ++x) banded->SetPixel32(x, y, y < 506 ? kRed : kBlue);
+    banded->Apply();
+    MakeElement(overlay, {200, 90}, {80, 80}, {1, 1, 1, 1})->sprite =
+        eng::Sprite::Create(banded, {0, 0, 1000, 1012}, {0.5f, 0.5f}, 100);
+    // A row taller: a square page of its own.
+    MakeElement(overlay, {310, 90}, {10, 40}, {1, 1, 1, 1})->sprite = rendertest::SolidSprite(500, 1020, kMagenta);
+    Step();
+    const eng::TextureCache& textures = renderer->textures();
+    constexpr int64_t kSide = eng::TextureCache::kPageSize;
+    EXPECT_EQ(textures.pageCount(), 3);
+    EXPECT_EQ(textures.textureBytes(), kSide * 4 * (kSide + eng::TextureCache::kLaterPageRows + kSide));
+    for (int y : {52, 70, 88, 92, 110, 128}) {
+        SCOPED_TRACE("row " + std::to_string(y));
+        EXPECT_COLOR_NEAR(Pixel(200, y), y < 90 ? kRed : kBlue, 1);
+    }
+    EXPECT_COLOR_NEAR(Pixel(310, 75), kMagenta, 1);
+    EXPECT_COLOR_NEAR(Pixel(310, 105), kMagenta, 1);
+    for (int i = 0; i < 2; ++i) EXPECT_COLOR_NEAR(Pixel(20 + i * 30, 90), (Color32{static_cast<uint8_t>(60 + i), 0, 0, 255}), 1);
+}
+
 TEST_F(GlRender, GlErrorIsLoggedOnceThoughItHappensEveryFrame) {
     MakeCamera();
     for (int frame = 0; frame < 3; ++frame) {
