@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <limits>
 
 #include "engine/core/game_object.h"
@@ -1068,6 +1071,18 @@ void GlRenderer::AddText(int pass, Text& text, bool depthTest) {
 
 void GlRenderer::Execute() {
     gl::BindFramebuffer(GL_FRAMEBUFFER, m_target);
+    // A frame with a cover over something may copy the scene's layer to the target (or back, as
+    // the cover goes): a quad over the whole target, texel for pixel, after the frame's own.
+    const bool covered = m_coverCommand > 0 && m_coverCommand < m_commands.size();
+    const uint32_t copyQuad = static_cast<uint32_t>(m_vertices.size() / 4);
+    if (covered || m_underActive) {
+        const float w = static_cast<float>(m_width), h = static_cast<float>(m_height);
+        const Vertex2D corners[4] = {{0, 0, 0, 0, 0, 255, 255, 255, 255},
+                                     {0, h, 0, 0, 1, 255, 255, 255, 255},
+                                     {w, h, 0, 1, 1, 255, 255, 255, 255},
+                                     {w, 0, 0, 1, 0, 255, 255, 255, 255}};
+        m_vertices.insert(m_vertices.end(), corners, corners + 4);
+    }
     const uint32_t quads = static_cast<uint32_t>(m_vertices.size() / 4);
     QuadBuffer& buffer = m_quadBuffers[m_quadBuffer];
     if (quads > 0) {
@@ -1102,7 +1117,6 @@ void GlRenderer::Execute() {
     // The frame splits at the canvas that covers the scene when something is drawn under it (and
     // the frame may be drawn in part at all): the part before goes into the scene's own layer.
     const size_t count = m_commands.size();
-    const bool covered = m_coverCommand > 0 && m_coverCommand < count;
     const bool under = m_partialRedraw && covered;
     const size_t split = under ? m_coverCommand : count;
     // Depth counts only in a part that tests or writes it (meshes, world sprites, world-space
@@ -1154,7 +1168,7 @@ void GlRenderer::Execute() {
             } else {
                 gl::BindFramebuffer(GL_FRAMEBUFFER, m_underFbo);
                 DrawCommands(0, split, damage, usesDepth, true, buffer.vao);
-                CopyFrame(m_underFbo, m_target);
+                DrawUnderLayer(buffer.vao, copyQuad);
             }
             // The whole target is now the scene; the cover goes over it.
             gl::BindFramebuffer(GL_FRAMEBUFFER, m_target);
@@ -1171,8 +1185,9 @@ void GlRenderer::Execute() {
         // leaves the layer and its record alone, should the next frame cover the scene again.
         const bool keepLayer = m_underActive && !m_partialRedraw && covered;
         if (m_underActive && !keepLayer) {
-            if (m_partialRedraw && m_underWidth == m_width && m_underHeight == m_height && m_damage.HoldsLastFrame())
-                CopyFrame(m_underFbo, m_target);
+            if (m_partialRedraw && !covered && m_underWidth == m_width && m_underHeight == m_height &&
+                m_damage.HoldsLastFrame())
+                DrawUnderLayer(buffer.vao, copyQuad);
             else
                 m_damage.Invalidate();
             FreeUnderLayer();
@@ -1410,20 +1425,24 @@ void GlRenderer::EnsureUnderLayer(int width, int height, bool depth) {
     const bool made = !m_underFbo;
     if (made) {
         gl::GenFramebuffers(1, &m_underFbo);
-        gl::GenRenderbuffers(1, &m_underColor);
+        gl::GenTextures(1, &m_underColor);
     }
     const bool resized = width != m_underWidth || height != m_underHeight;
     const bool fresh = made || resized;
     if (fresh) {
+        // A texture, so that the copy to the target is a quad drawn texel for pixel as the
+        // frame's own pictures are (the driver has that way of drawing ready).
         m_underWidth = width;
         m_underHeight = height;
-        gl::BindRenderbuffer(GL_RENDERBUFFER, m_underColor);
-        gl::RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        gl::BindTexture(GL_TEXTURE_2D, m_underColor);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl::BindTexture(GL_TEXTURE_2D, 0);
     }
     if (made) {
-        // A renderbuffer is attached once it has been bound (and so made).
         gl::BindFramebuffer(GL_FRAMEBUFFER, m_underFbo);
-        gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_underColor);
+        gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_underColor, 0);
     }
     // Depth only while what is under the cover uses it; its values never need keeping, since each
     // damaged rectangle clears it before anything there tests it.
@@ -1446,11 +1465,32 @@ void GlRenderer::EnsureUnderLayer(int width, int height, bool depth) {
 
 void GlRenderer::FreeUnderLayer() {
     if (m_underFbo) gl::DeleteFramebuffers(1, &m_underFbo);
-    if (m_underColor) gl::DeleteRenderbuffers(1, &m_underColor);
+    if (m_underColor) gl::DeleteTextures(1, &m_underColor);
     if (m_underDepth) gl::DeleteRenderbuffers(1, &m_underDepth);
+    m_underFreed |= m_underFbo != 0;
     m_underFbo = m_underColor = m_underDepth = 0;
     m_underWidth = m_underHeight = 0;
     m_underActive = false;
+}
+
+void GlRenderer::DrawUnderLayer(GLuint quadVao, uint32_t quad) {
+    gl::BindFramebuffer(GL_FRAMEBUFFER, m_target);
+    gl::Disable(GL_SCISSOR_TEST);
+    gl::Disable(GL_BLEND);
+    gl::Disable(GL_DEPTH_TEST);
+    gl::Disable(GL_CULL_FACE);
+    gl::Viewport(0, 0, m_width, m_height);
+    gl::UseProgram(m_quadProgram.id());
+    const Mat4 pixels = Mat4::Ortho(0, static_cast<float>(m_width), 0, static_cast<float>(m_height), -1, 1);
+    gl::UniformMatrix4fv(m_quadViewProjection, 1, GL_FALSE, &pixels.m[0][0]);
+    gl::BindVertexArray(quadVao);
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindTexture(GL_TEXTURE_2D, m_underColor);
+    gl::BindSampler(0, m_nearestSampler);
+    gl::DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(static_cast<uintptr_t>(quad) * 6 * sizeof(uint32_t)));
+    gl::BindSampler(0, 0);
+    ++m_stats.drawCalls;
 }
 
 void GlRenderer::CopyFrame(GLuint from, GLuint to) const {
@@ -1481,8 +1521,15 @@ void GlRenderer::EndFrame() {
     if (m_hiddenSince) {
         const int64_t before = m_textures->textureBytes();
         m_textures->ReleaseUnusedSince(*m_hiddenSince);
-        if (m_textures->textureBytes() < before) CycleDriverFrames();
+        if (m_textures->textureBytes() < before || m_underFreed) CycleDriverFrames();
+#if defined(__GLIBC__)
+        // The scene's layer (a screen of pixels, and as much again with depth) went back to the
+        // heap, where it would stay resident beside the load's pictures until reused: it is
+        // handed back to the system before they come.
+        if (m_underFreed) malloc_trim(0);
+#endif
     }
+    m_underFreed = false;
     m_textures->EndFrame();
     // Meshes not drawn for a while are dropped with their buffers.
     auto sweep = [this](auto& map) {

@@ -249,6 +249,9 @@ private:
     void FreeUnderLayer();
     // A 1:1 copy of all of one framebuffer's colour to another of the same size.
     void CopyFrame(GLuint from, GLuint to) const;
+    // The scene's layer drawn over the whole target texel for pixel (unfiltered, unblended: the
+    // same bytes), from the frame's vertex buffer's quad `quad`.
+    void DrawUnderLayer(GLuint quadVao, uint32_t quad);
 
     GlWindow& m_window;
     std::unique_ptr<TextureCache> m_textures;
@@ -340,6 +343,7 @@ private:
     GLuint m_underFbo = 0, m_underColor = 0, m_underDepth = 0;
     int m_underWidth = 0, m_underHeight = 0;
     bool m_underActive = false;
+    bool m_underFreed = false;  // the layer went in this frame
     bool m_coverHides = false;  // an opaque quad of the cover lies over the whole view
     bool m_underPlain = false;  // this cover's frames are drawn without the layer
     GLuint m_lastTarget = 0;
