@@ -15,7 +15,11 @@ SdlMixerOutput::SdlMixerOutput() {
         LogWarning(std::string("no sound device; the game runs silent (") + SDL_GetError() + ")");
         return;
     }
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    // Every sound of the game is mono (the content build renders them so), so the mixer mixes in
+    // mono: each decoded clip takes half the memory it would in stereo, and the device (or the
+    // sound server) gives the same samples to both speakers. A stereo file would be heard mixed
+    // down to one channel.
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 1, 1024) != 0) {
         LogWarning(std::string("no sound device; the game runs silent (") + Mix_GetError() + ")");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
@@ -98,6 +102,13 @@ void SdlMixerOutput::FreeSilentUnnamed() {
         if (it != m_chunks.end()) m_chunks.erase(it);
         path = m_unnamed.erase(path);
     }
+}
+
+int64_t SdlMixerOutput::decodedBytes() const {
+    int64_t bytes = 0;
+    for (const auto& [path, chunk] : m_chunks)
+        if (chunk) bytes += chunk->alen;
+    return bytes;
 }
 
 int SdlMixerOutput::decodedCount() const {

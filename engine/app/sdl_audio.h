@@ -48,6 +48,8 @@ public:
     int decodeCount() const { return m_decodes; }
     // Clips decoded and kept now.
     int decodedCount() const;
+    // The samples of the clips decoded and kept now, in the device's format.
+    int64_t decodedBytes() const;
 
 private:
     struct Slot {

@@ -60,6 +60,10 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Open(const PlatformOptions& options, s
     w.headless = options.headless;
     w.fullscreen = options.fullscreen && !options.headless;
     w.title = options.title;
+    // A window's frames are drawn into the renderer's own framebuffer, which has its own depth
+    // buffer, and only copied to the window: the window's surface needs none (a whole screen of
+    // memory saved). A headless run draws straight into its offscreen surface, which keeps one.
+    w.depthBits = options.headless ? 24 : 0;
     PixelSize size{options.width, options.height};
     // A window keeps clear of the desktop's panels; an offscreen one is exactly the size asked.
     if (!options.headless) size = FitWindow(size, UsableDesktop());

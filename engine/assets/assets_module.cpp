@@ -90,6 +90,19 @@ std::shared_ptr<Picture> ReloadPicture(const Picture& released) {
     return picture;
 }
 
+// The rows of a picture that gave its pixels up (or never read them), from its file, for an
+// upload in bands. A picture decoded ahead whole takes its pixels from that decode instead, and
+// a file the row reader leaves to the whole decode (or cannot open) is read whole, which reports
+// what is wrong with it.
+std::unique_ptr<PictureRows> ReadPictureRows(const Picture& released) {
+    const std::string& path = released.assetPath;
+    if (path.empty() || released.format() != PixelFormat::RGBA8) return nullptr;
+    if (PictureDecodes::Started(path) && !PictureDecodes::TakeLeftToUpload(path)) return nullptr;
+    auto file = Content::Resolve(path, {".png"});
+    if (!file) return nullptr;
+    return OpenPngRows(*file, released.width(), released.height());
+}
+
 struct SpriteLayout {
     std::optional<Rect> rect;
     Vec2 pivot{0.5f, 0.5f};
@@ -205,6 +218,7 @@ void AssetsModule::Install() {
     ClearCacheBeforeExit();
     Assets::RegisterLoader<Picture>(LoadPicture, FolderOf<Picture>({".png"}));
     Picture::SetReloader(ReloadPicture);
+    Picture::SetRowsReader(ReadPictureRows);
     Assets::DropWhenUnused<Picture>();
     Assets::DropWhenUnused<Sprite>();
     Assets::DropWhenUnused<Prefab>();

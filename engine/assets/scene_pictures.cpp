@@ -14,11 +14,7 @@
 namespace eng {
 
 ScenePictures::~ScenePictures() {
-    for (const std::string& path : m_started)
-        if (PictureDecodes::Started(path)) {
-            std::string ignored;
-            PictureDecodes::Take(path, ignored);
-        }
+    for (const std::string& path : m_started) PictureDecodes::Drop(path);
 }
 
 void ScenePictures::Start(const Json& document) {
@@ -88,8 +84,7 @@ void SettleDecode(const std::string& path, Picture* picture) {
         picture->Data();
         picture->releaseAfterUpload = true;
     }
-    std::string ignored;
-    if (PictureDecodes::Started(path)) PictureDecodes::Take(path, ignored);
+    PictureDecodes::Drop(path);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ namespace eng {
 namespace {
 // Pictures are made on the decoding threads too.
 std::atomic<int64_t> g_liveBytes{0};
+std::atomic<int64_t> g_peakLiveBytes{0};
 }  // namespace
 
 static Picture::Reloader& TheReloader() {
@@ -18,9 +19,22 @@ static Picture::Reloader& TheReloader() {
     return r;
 }
 
+static Picture::RowsReader& TheRowsReader() {
+    static Picture::RowsReader r;
+    return r;
+}
+
 int64_t Picture::LiveBytes() { return g_liveBytes.load(); }
+int64_t Picture::PeakLiveBytes() { return g_peakLiveBytes.load(); }
+void Picture::ResetPeakLiveBytes() { g_peakLiveBytes = g_liveBytes.load(); }
 
 void Picture::SetReloader(Reloader reloader) { TheReloader() = std::move(reloader); }
+void Picture::SetRowsReader(RowsReader reader) { TheRowsReader() = std::move(reader); }
+
+std::unique_ptr<PictureRows> Picture::ReadRows() const {
+    if (!m_released || !TheRowsReader()) return nullptr;
+    return TheRowsReader()(*this);
+}
 
 void Picture::ReleasePixels() {
     if (!releaseAfterUpload || m_released || Empty()) return;
@@ -63,8 +77,11 @@ void Picture::RestorePixels() const {
 }
 
 void Picture::Counted::Set(int64_t bytes) {
-    g_liveBytes += bytes - m_bytes;
+    const int64_t live = g_liveBytes += bytes - m_bytes;
     m_bytes = bytes;
+    int64_t peak = g_peakLiveBytes.load();
+    while (live > peak && !g_peakLiveBytes.compare_exchange_weak(peak, live)) {
+    }
 }
 
 int BytesPerPixel(PixelFormat format) { return format == PixelFormat::RGB8 ? 3 : 4; }

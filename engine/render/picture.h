@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "engine/core/asset.h"
@@ -34,10 +35,27 @@ struct PixelRect {
     constexpr bool operator==(const PixelRect&) const = default;
 };
 
+class Picture;
+
+// A released picture's rows read again from its file a band at a time, top band first, without
+// the picture taking its pixels back: how the drawing back end uploads a big picture, so that at
+// most a band of it is ever in main memory.
+class PictureRows {
+public:
+    virtual ~PictureRows() = default;
+    // Reads the next `count` rows down from the top into `out` (count * RowBytes() bytes), which
+    // gets them in the picture's own order, the band's bottom row first. False once the file
+    // turns out damaged, with the reason in `error`; nothing more is read then.
+    virtual bool Read(std::span<uint8_t> out, int count, std::string& error) = 0;
+};
+
 class Picture : public Asset {
 public:
     // Bytes of pixels that all pictures hold in main memory now.
     static int64_t LiveBytes();
+    // The most LiveBytes was since the last ResetPeakLiveBytes (or since the start).
+    static int64_t PeakLiveBytes();
+    static void ResetPeakLiveBytes();
 
     // Set by whoever loads a picture from a file that it can be read again from: once the drawing
     // back end has uploaded it, its pixels leave main memory. Reading or writing pixels of a
@@ -53,6 +71,11 @@ public:
     // picture of the same size and format, or nullptr when the file cannot be read.
     using Reloader = std::function<std::shared_ptr<Picture>(const Picture&)>;
     static void SetReloader(Reloader reloader);
+    // Reads a released picture's rows in bands (the content's loader installs it); nullptr when
+    // its pixels are in memory, or it cannot be read so (then Data() reads it whole).
+    using RowsReader = std::function<std::unique_ptr<PictureRows>(const Picture&)>;
+    static void SetRowsReader(RowsReader reader);
+    std::unique_ptr<PictureRows> ReadRows() const;
 
     // A picture of that size filled with clear pixels (0, 0, 0, 0); RGB8 fills with black.
     // A negative or oversize request logs an error and makes an empty 0 x 0 picture.

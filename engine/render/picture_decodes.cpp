@@ -20,6 +20,7 @@ struct Job {
     int64_t bytes = 0;  // the decoded picture's, from its file's header (0 when that is unreadable)
     int width = 0, height = 0;  // from that header
     bool done = false;
+    bool leftToUpload = false;  // too big for the atlas: its upload reads its file in bands
     std::shared_ptr<Picture> picture;
     std::string error;
 };
@@ -57,6 +58,10 @@ public:
                 job->height = height;
             }
             m_jobs.emplace(path, job);
+            if (width > PictureDecodes::kBandedSide || height > PictureDecodes::kBandedSide) {
+                job->leftToUpload = true;
+                return;
+            }
             m_queue.push_back(job);
             ++m_running;
             StartThreads();
@@ -87,7 +92,34 @@ public:
     bool Finished(const std::string& path) {
         std::lock_guard lock(m_mutex);
         auto it = m_jobs.find(path);
-        return it != m_jobs.end() && it->second->done;
+        return it != m_jobs.end() && (it->second->done || it->second->leftToUpload);
+    }
+
+    bool TakeLeftToUpload(const std::string& path) {
+        std::lock_guard lock(m_mutex);
+        auto it = m_jobs.find(path);
+        if (it == m_jobs.end() || !it->second->leftToUpload) return false;
+        m_jobs.erase(it);
+        return true;
+    }
+
+    void Drop(const std::string& path) {
+        std::unique_lock lock(m_mutex);
+        auto it = m_jobs.find(path);
+        if (it == m_jobs.end()) return;
+        std::shared_ptr<Job> job = it->second;
+        m_jobs.erase(it);
+        if (job->leftToUpload) return;
+        auto queued = std::find(m_queue.begin(), m_queue.end(), job);
+        if (queued != m_queue.end()) {
+            m_queue.erase(queued);
+            --m_running;
+            return;
+        }
+        m_done.wait(lock, [&] { return job->done; });
+        m_held -= job->bytes;
+        lock.unlock();
+        m_wake.notify_all();
     }
 
     std::shared_ptr<Picture> Take(const std::string& path, std::string& error) {
@@ -99,7 +131,12 @@ public:
         }
         std::shared_ptr<Job> job = it->second;
         auto queued = std::find(m_queue.begin(), m_queue.end(), job);
-        if (queued != m_queue.end()) {
+        if (job->leftToUpload) {
+            // Read before its upload: decoded whole, here.
+            job->leftToUpload = false;
+            ++m_running;
+            Decode(lock, job);
+        } else if (queued != m_queue.end()) {
             // Asked for before its turn (the budget is held by pictures that are taken later):
             // decoded here, so the caller never waits on a decode that waits for it.
             m_queue.erase(queued);
@@ -130,7 +167,7 @@ public:
         std::unique_lock lock(m_mutex);
         m_queue.clear();
         for (auto& [path, job] : m_jobs)
-            if (!job->done && std::find(m_active.begin(), m_active.end(), job) == m_active.end()) {
+            if (!job->done && !job->leftToUpload && std::find(m_active.begin(), m_active.end(), job) == m_active.end()) {
                 job->done = true;
                 --m_running;
             }
@@ -227,6 +264,8 @@ bool PictureDecodes::StartedSize(const std::string& path, int& width, int& heigh
     return ThePool().StartedSize(path, width, height);
 }
 bool PictureDecodes::Finished(const std::string& path) { return ThePool().Finished(path); }
+bool PictureDecodes::TakeLeftToUpload(const std::string& path) { return ThePool().TakeLeftToUpload(path); }
+void PictureDecodes::Drop(const std::string& path) { ThePool().Drop(path); }
 std::shared_ptr<Picture> PictureDecodes::Take(const std::string& path, std::string& error) {
     return ThePool().Take(path, error);
 }

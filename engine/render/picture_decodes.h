@@ -8,6 +8,11 @@
 // held and those being decoded would pass it, so a scene's load never holds all of its pixels at
 // once (one picture bigger than the budget still decodes, alone). A picture taken before its turn
 // is decoded in the call that takes it.
+//
+// A picture wider or taller than kBandedSide is not decoded here at all: it goes to a texture of
+// its own, which its upload fills band by band from its file (Picture::ReadRows), so its whole
+// pixels are never in memory. Its decode is left to that upload (TakeLeftToUpload); read before
+// it (a capture, a tool reading its pixels), it is decoded whole in the call that takes it.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -22,6 +27,8 @@ class PictureDecodes {
 public:
     // The budget of decoded bytes held that the decoders keep to at first.
     static constexpr int64_t kDefaultHeldBytes = int64_t{16} << 20;
+    // The largest side of a picture that shares an atlas page, and so is decoded here.
+    static constexpr int kBandedSide = 1024;
 
     // Starts decoding `file` as the picture of content path `path`, unless a decode of that path
     // is under way or waits to be taken.
@@ -31,8 +38,13 @@ public:
     // The size its file's header gave when that decode was started; false when there is no such
     // decode or the header could not be read.
     static bool StartedSize(const std::string& path, int& width, int& height);
-    // That decode has finished.
+    // That decode has finished, or is left to the picture's upload.
     static bool Finished(const std::string& path);
+    // If the decode of `path` was left to its upload, forgets it and returns true: the upload
+    // reads the file itself.
+    static bool TakeLeftToUpload(const std::string& path);
+    // Lets a started decode go without its picture: one still waiting never runs.
+    static void Drop(const std::string& path);
     // The picture of a started decode, once it has finished (this waits for it); nullptr with the
     // reason in `error` when the file could not be decoded or no decode of it was started.
     static std::shared_ptr<Picture> Take(const std::string& path, std::string& error);

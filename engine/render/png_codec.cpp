@@ -238,3 +238,144 @@ std::shared_ptr<Picture> LoadPng(const std::filesystem::path& path, std::string*
 }
 
 }  // namespace eng
+
+namespace eng {
+
+struct PngRowReader::State {
+    std::FILE* file = nullptr;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    char message[128] = "";
+    int width = 0, height = 0;
+    int next = 0;  // rows read so far
+    bool failed = false;
+    ~State() {
+        if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        if (file) std::fclose(file);
+    }
+};
+
+namespace {
+
+enum class Header { Rows, Damaged, TooLarge, Whole };
+
+// Reads the header and sets the reader's output up. Holds no object with a destructor, as the
+// writer's stream above.
+Header ReadRowsHeader(png_structp png, png_infop info, png_uint_32& width, png_uint_32& height) {
+    if (setjmp(png_jmpbuf(png))) return Header::Damaged;
+    png_read_info(png, info);
+    int depth = 0, colour = 0, interlace = 0;
+    png_get_IHDR(png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
+    if (width > kMaxPictureSide || height > kMaxPictureSide || uint64_t{width} * height > uint64_t(kMaxPicturePixels))
+        return Header::TooLarge;
+    // What DecodePng would change on the way (palettes, grey, 16 bits, transparency chunks, a
+    // gamma other than sRGB's, colour profiles) is left to it, so both give the same bytes.
+    if (depth != 8 || interlace != PNG_INTERLACE_NONE || (colour != PNG_COLOR_TYPE_RGB && colour != PNG_COLOR_TYPE_RGBA))
+        return Header::Whole;
+    if (png_get_valid(png, info, PNG_INFO_tRNS) || png_get_valid(png, info, PNG_INFO_iCCP) ||
+        (png_get_valid(png, info, PNG_INFO_gAMA) && !png_get_valid(png, info, PNG_INFO_sRGB)))
+        return Header::Whole;
+    if (colour == PNG_COLOR_TYPE_RGB) png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    return Header::Rows;
+}
+
+bool ReadRowsOf(png_structp png, png_bytepp rows, png_uint_32 count, bool last) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_rows(png, rows, nullptr, count);
+    if (last) png_read_end(png, nullptr);
+    return true;
+}
+
+}  // namespace
+
+PngRowReader::PngRowReader(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+PngRowReader::~PngRowReader() = default;
+int PngRowReader::width() const { return m_state->width; }
+int PngRowReader::height() const { return m_state->height; }
+
+std::unique_ptr<PngRowReader> PngRowReader::Open(const std::filesystem::path& path, std::string* error) {
+    auto fail = [&](std::string why) -> std::unique_ptr<PngRowReader> {
+        if (error) *error = path.string() + ": " + why;
+        return nullptr;
+    };
+    auto state = std::make_unique<State>();
+    state->file = std::fopen(path.c_str(), "rb");
+    if (!state->file) {
+        if (error) *error = SystemError("cannot open", path);
+        return nullptr;
+    }
+    uint8_t signature[8];
+    if (std::fread(signature, 1, sizeof signature, state->file) != sizeof signature ||
+        png_sig_cmp(signature, 0, sizeof signature) != 0)
+        return fail("not a PNG file (no PNG signature)");
+    state->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, state->message, RecordPngError, IgnorePngWarning);
+    if (state->png) state->info = png_create_info_struct(state->png);
+    if (!state->info) return fail("libpng could not start a PNG reader");
+    png_init_io(state->png, state->file);
+    png_set_sig_bytes(state->png, sizeof signature);
+    png_uint_32 width = 0, height = 0;
+    switch (ReadRowsHeader(state->png, state->info, width, height)) {
+        case Header::Damaged:
+            return fail(std::string("damaged PNG header: ") + state->message);
+        case Header::TooLarge:
+            return fail("PNG is too large: " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
+        case Header::Whole:
+            if (error) error->clear();
+            return nullptr;
+        case Header::Rows:
+            break;
+    }
+    state->width = static_cast<int>(width);
+    state->height = static_cast<int>(height);
+    if (error) error->clear();
+    return std::unique_ptr<PngRowReader>(new PngRowReader(std::move(state)));
+}
+
+namespace {
+
+// The file's rows from the top down, each band's put in the picture's order (bottom row first).
+class PngFileRows : public PictureRows {
+public:
+    explicit PngFileRows(std::unique_ptr<PngRowReader> reader) : m_reader(std::move(reader)) {}
+    bool Read(std::span<uint8_t> out, int count, std::string& error) override {
+        const size_t rowBytes = size_t{4} * static_cast<size_t>(m_reader->width());
+        if (count < 0 || out.size() < rowBytes * static_cast<size_t>(count)) {
+            error = "a band too small for its rows";
+            return false;
+        }
+        m_rows.resize(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) m_rows[static_cast<size_t>(i)] = out.data() + rowBytes * static_cast<size_t>(count - 1 - i);
+        return m_reader->Read(m_rows.data(), count, &error);
+    }
+
+private:
+    std::unique_ptr<PngRowReader> m_reader;
+    std::vector<uint8_t*> m_rows;
+};
+
+}  // namespace
+
+std::unique_ptr<PictureRows> OpenPngRows(const std::filesystem::path& path, int width, int height) {
+    auto reader = PngRowReader::Open(path, nullptr);
+    if (!reader || reader->width() != width || reader->height() != height) return nullptr;
+    return std::make_unique<PngFileRows>(std::move(reader));
+}
+
+bool PngRowReader::Read(uint8_t* const* rows, int count, std::string* error) {
+    State& s = *m_state;
+    auto fail = [&](std::string why) {
+        s.failed = true;
+        if (error) *error = std::move(why);
+        return false;
+    };
+    if (s.failed) return fail("the file was found damaged before");
+    if (count < 0 || count > s.height - s.next) return fail("asked for rows past the picture's last");
+    if (count == 0) return true;
+    s.next += count;
+    if (!ReadRowsOf(s.png, const_cast<png_bytepp>(rows), static_cast<png_uint_32>(count), s.next == s.height))
+        return fail(std::string("damaged PNG data: ") + s.message);
+    return true;
+}
+
+}  // namespace eng

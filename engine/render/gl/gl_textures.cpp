@@ -231,7 +231,13 @@ void TextureCache::Allocate(Entry& e, const Picture& picture, bool ownTexture) {
     e.region.textureWidth = e.width;
     e.region.textureHeight = e.height;
     PixelRect shown;
-    e.region.opaque = Upload(e, picture, {0, 0, e.width, e.height}, 0, &shown);
+    // A big picture whose pixels are not in memory goes up band by band from its file (one that
+    // something reads back is read whole, and keeps its pixels as before).
+    const bool inBands = picture.format() == PixelFormat::RGBA8 && picture.releaseAfterUpload;
+    if (auto rows = inBands ? picture.ReadRows() : nullptr)
+        e.region.opaque = UploadRows(e, picture, *rows, &shown);
+    else
+        e.region.opaque = Upload(e, picture, {0, 0, e.width, e.height}, 0, &shown);
     // A repeating texture's samples at one edge reach the other.
     if (!ownTexture) SetVisible(e.region, shown, e.width, e.height);
 }
@@ -292,6 +298,63 @@ bool TextureCache::Upload(const Entry& e, const Picture& picture, PixelRect rect
         NoteChange(e.texture, kPageSize, kPageSize, {e.x + rect.x, e.y + rect.y, rect.width, rect.height});
     else
         NoteChange(e.texture, e.width, e.height, {e.x + rect.x, e.y + rect.y, rect.width, rect.height});
+    return minAlpha == 255;
+}
+
+bool TextureCache::UploadRows(const Entry& e, const Picture& picture, PictureRows& rows, PixelRect* shown) {
+    const int width = e.width, height = e.height;
+    const size_t rowBytes = size_t{4} * width;
+    const int bandRows = std::clamp(static_cast<int>(kStagingBytes / rowBytes), 1, height);
+    // A picture of its own, so the band counts among the pixels pictures hold in memory.
+    Picture band(width, bandRows);
+    const std::span<uint8_t> bytes = band.MutableData();
+    gl::BindTexture(GL_TEXTURE_2D, e.texture);
+    gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    uint8_t minAlpha = 255;
+    int shownX0 = width, shownY0 = height, shownX1 = -1, shownY1 = -1;
+    std::string error;
+    bool read = true;
+    for (int top = height; top > 0 && read;) {
+        const int count = std::min(bandRows, top);
+        const int y0 = top - count;
+        top = y0;
+        read = rows.Read(bytes.first(rowBytes * count), count, error);
+        if (!read) break;
+        for (int r = 0; r < count; ++r) {
+            const uint8_t* alpha = bytes.data() + rowBytes * r + 3;
+            int first = -1, last = -1;
+            for (int x = 0; x < width; ++x) {
+                const uint8_t a = alpha[size_t{4} * x];
+                minAlpha = std::min(minAlpha, a);
+                if (a != 0) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+            }
+            if (first < 0) continue;
+            shownX0 = std::min(shownX0, first);
+            shownX1 = std::max(shownX1, last);
+            shownY0 = std::min(shownY0, y0 + r);
+            shownY1 = std::max(shownY1, y0 + r);
+        }
+        gl::TexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, width, count, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+    }
+    if (!read) {
+        // What was uploaded before the damage is cleared too: the picture shows as one that
+        // could not be read, not as part of one.
+        LogError("Picture" + (picture.assetPath.empty() ? std::string() : " \"" + picture.assetPath + "\"") +
+                 " could not be read: " + error + "; it shows as clear");
+        std::fill(bytes.begin(), bytes.end(), uint8_t{0});
+        for (int y0 = 0; y0 < height; y0 += bandRows)
+            gl::TexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, width, std::min(bandRows, height - y0), GL_RGBA, GL_UNSIGNED_BYTE,
+                              bytes.data());
+        minAlpha = 0;
+        shownX1 = -1;
+    }
+    ++m_uploads;
+    m_uploadedPixels += int64_t{width} * height;
+    NoteChange(e.texture, width, height, {0, 0, width, height});
+    if (shown) *shown = shownX1 < 0 ? PixelRect{} : PixelRect{shownX0, shownY0, shownX1 - shownX0 + 1, shownY1 - shownY0 + 1};
     return minAlpha == 255;
 }
 

@@ -149,6 +149,12 @@ private:
     // False when a pixel of the rectangle is not fully opaque. `shown`, when given, gets the box of
     // the picture's pixels with any alpha among those copied.
     bool Upload(const Entry& e, const Picture& picture, PixelRect rect, int padding, PixelRect* shown = nullptr);
+    // Fills a new texture of its own from the picture's rows read in bands of about
+    // kStagingBytes, each uploaded as it comes, so the picture's pixels never come back to memory
+    // whole. False when a pixel is not fully opaque; `shown` as for Upload. A file found damaged
+    // on the way leaves the whole texture clear, with a log line, as a picture that could not be
+    // read shows.
+    bool UploadRows(const Entry& e, const Picture& picture, PictureRows& rows, PixelRect* shown);
     // Uploads what changed since the entry's last upload.
     void Refresh(Entry& e, Picture& picture);
     void NoteChange(GLuint texture, int width, int height, PixelRect texels);

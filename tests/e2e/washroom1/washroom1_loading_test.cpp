@@ -41,6 +41,7 @@ struct DrawnFrame {
     std::string scene;
     int64_t textureBytes = 0;  // on the GPU at its end
     int64_t pixelBytes = 0;    // pictures' pixels in main memory at its end
+    int64_t peakPixelBytes = 0;  // the most of them at any moment while it was made
 };
 
 struct DrawnRun {
@@ -84,11 +85,18 @@ struct DrawnRun {
     // Expects no frame to hold more pictures' pixels in main memory than the decoders' budget:
     // a load uploads each picture as its decode comes in and lets its pixels go, so it never
     // holds all of a scene's at once (none of these scenes has a picture bigger than the budget).
+    // While a frame is made, what it holds at most may pass the budget by the picture being
+    // uploaded (the decoders go on meanwhile), at most an atlas picture, and a band of a big one:
+    // a big picture (the rooms' backgrounds) is never in memory whole.
     void ExpectPixelsWithinTheDecodeBudget() const {
         const int64_t budget = eng::PictureDecodes::HeldBytesBudget();
-        for (size_t i = 0; i < frames.size(); ++i)
-            EXPECT_LE(frames[i].pixelBytes, budget) << "frame " << i << " of " << frames[i].scene
-                                                    << (frames[i].loading ? ", loading" : "");
+        const int64_t side = eng::PictureDecodes::kBandedSide;
+        const int64_t most = budget + side * side * 4 + int64_t{eng::TextureCache::kStagingBytes};
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const std::string where = "frame " + std::to_string(i) + " of " + frames[i].scene + (frames[i].loading ? ", loading" : "");
+            EXPECT_LE(frames[i].pixelBytes, budget) << where;
+            EXPECT_LE(frames[i].peakPixelBytes, most) << where;
+        }
     }
 
     // Expects every load behind the cover to let the old scene's textures go before the new
@@ -147,7 +155,8 @@ DrawnRun PlayDrawn(const Json& steps, std::vector<std::string> args) {
         const int meshes = gl->newMeshCount() - newMeshes;
         newMeshes += meshes;
         run.frames.push_back({gl->lastFrameStats().uploads, glyphs, meshes, decoded, loadingAtStart, loadStarted, current,
-                              gl->textures().textureBytes(), eng::Picture::LiveBytes()});
+                              gl->textures().textureBytes(), eng::Picture::LiveBytes(), eng::Picture::PeakLiveBytes()});
+        eng::Picture::ResetPeakLiveBytes();
         loadStarted = false;
         if (loads > 0) run.uploadsAtLoad = gl->textures().uploadCount();
         if (!run.scenes.empty() && run.scenes.back()["event"] == "loaded") current = run.scenes.back()["name"];

@@ -226,6 +226,24 @@ TEST_F(MixerOutputTest, AScenesClipsAreDecodedAtItsLoadAndOthersFreedOnceSilent)
     EXPECT_EQ(m_out->decodedCount(), 0);
 }
 
+// The game's sounds are mono: a decoded clip keeps one channel at the device's rate (2 s of a
+// 22.05 kHz tone take 2 x 44100 samples of 2 bytes, not twice that as in a stereo mix), and the
+// bytes go when the clip does.
+TEST_F(MixerOutputTest, AMonoClipIsKeptInOneChannel) {
+    m_out->PrepareScene({m_long});
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    ASSERT_TRUE(Mix_QuerySpec(&rate, &format, &channels));
+    EXPECT_EQ(channels, 1);
+    const double expected = 2.0 * rate * SDL_AUDIO_BITSIZE(format) / 8;
+    EXPECT_NEAR(static_cast<double>(m_out->decodedBytes()), expected, expected * 0.01);
+    m_out->Play(1, m_long, {});
+    EXPECT_TRUE(Playing(1));
+    m_out->Stop(1);
+    m_out->PrepareScene({});
+    EXPECT_EQ(m_out->decodedBytes(), 0);
+}
+
 TEST_F(MixerOutputTest, AClipThatCannotBeDecodedLogsOnceAndPlaysNothing) {
     LogCounter lines("cannot be decoded");
     // The clip was read, then its file went away (or was damaged) before it first played.

@@ -237,6 +237,61 @@ TEST(Content, PicturesDecodedAheadKeepToTheBudgetAndGiveTheirPixelsWhenRead) {
     EXPECT_EQ(Picture::LiveBytes(), before);
 }
 
+// A picture too big for the atlas is not decoded ahead: its upload reads its file in bands (the
+// decode left to it is taken then), and one read before its upload is decoded whole in the call.
+// Neither holds the decoders' budget, so the pictures after it decode meanwhile.
+TEST(Content, PicturesTooBigForTheAtlasAreLeftToTheirUploadAndStillReadWhenReadFirst) {
+    TempContent temp;
+    constexpr Color32 kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 128};
+    temp.WritePng("art/wide.png", PictureDecodes::kBandedSide + 1, 8, kRed);
+    temp.WritePng("art/tall.png", 8, PictureDecodes::kBandedSide + 1, kGreen);
+    temp.WritePng("art/small.png", 64, 32, kRed);
+    Sandbox sandbox({temp.root()});
+    struct Budget {
+        int64_t old = PictureDecodes::HeldBytesBudget();
+        ~Budget() { PictureDecodes::SetHeldBytesBudget(old); }
+    } budget;
+    PictureDecodes::SetHeldBytesBudget(64 * 32 * 4);
+    const int64_t before = Picture::LiveBytes();
+    for (const char* path : {"art/wide", "art/tall", "art/small"})
+        PictureDecodes::Start(path, temp.root() / (std::string(path) + ".png"));
+    EXPECT_TRUE(PictureDecodes::Finished("art/wide")) << "nothing to wait for";
+    for (int i = 0; i < 200 && !PictureDecodes::Finished("art/small"); ++i)
+        PictureDecodes::WaitForOne(std::chrono::milliseconds(10));
+    EXPECT_TRUE(PictureDecodes::Finished("art/small"));
+    EXPECT_EQ(Picture::LiveBytes(), before + 64 * 32 * 4) << "only the small one is decoded";
+
+    // Read first: decoded whole on the spot.
+    auto wide = Assets::Load<Picture>("art/wide");
+    ASSERT_TRUE(wide);
+    EXPECT_TRUE(wide->PixelsReleased());
+    EXPECT_EQ(wide->width(), PictureDecodes::kBandedSide + 1);
+    EXPECT_EQ(wide->GetPixel32(PictureDecodes::kBandedSide, 7), kRed);
+    EXPECT_FALSE(PictureDecodes::Started("art/wide"));
+
+    // Its upload's rows: the decode left to it is taken, and the rows come from the file.
+    auto tall = Assets::Load<Picture>("art/tall");
+    ASSERT_TRUE(tall);
+    auto rows = tall->ReadRows();
+    ASSERT_TRUE(rows);
+    EXPECT_FALSE(PictureDecodes::Started("art/tall"));
+    std::vector<uint8_t> band(8 * 4 * 3, 1);
+    std::string error;
+    ASSERT_TRUE(rows->Read(band, 3, error)) << error;
+    for (size_t i = 0; i < band.size(); i += 4)
+        EXPECT_EQ((Color32{band[i], band[i + 1], band[i + 2], band[i + 3]}), kGreen) << i;
+    EXPECT_TRUE(tall->PixelsReleased());
+    // One whose pixels are in memory has no rows to read.
+    EXPECT_FALSE(wide->ReadRows());
+
+    PictureDecodes::Drop("art/small");
+    EXPECT_FALSE(PictureDecodes::Started("art/small"));
+    wide.reset();
+    tall.reset();
+    Assets::ClearCache();
+    EXPECT_EQ(Picture::LiveBytes(), before);
+}
+
 TEST(Content, DamagedOrMissingFilesGiveNothingAndOneLineNamingThePath) {
     TempContent temp;
     temp.Write("art/broken.png", "\x89PNG\r\n\x1a\n but then nothing");

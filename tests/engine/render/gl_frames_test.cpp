@@ -11,6 +11,7 @@
 #include "engine/core/component.h"
 #include "engine/core/enabled_set.h"
 #include "engine/core/registry.h"
+#include "engine/render/gl/gl_textures.h"
 #include "engine/render/png_codec.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/screen_capture.h"
@@ -50,6 +51,140 @@ struct RedFromAFile {
     }
     ~RedFromAFile() { eng::Picture::SetReloader({}); }
 };
+
+// The texture's texels, bottom row first, read back through a framebuffer of its own.
+std::vector<uint8_t> ReadTexture(GLuint texture, int width, int height) {
+    GLint previous = 0;
+    eng::gl::GetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint framebuffer = 0;
+    eng::gl::GenFramebuffers(1, &framebuffer);
+    eng::gl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    eng::gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    std::vector<uint8_t> texels(static_cast<size_t>(width) * height * 4);
+    eng::gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
+    eng::gl::ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    eng::gl::BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    eng::gl::DeleteFramebuffers(1, &framebuffer);
+    return texels;
+}
+
+// A picture too big for the atlas, in a file, loaded as content is: not read yet, its rows read
+// in bands when it goes up. Its pattern differs in every channel from pixel to pixel; outside
+// `shown` it is fully see-through, inside it has alpha `alpha`.
+struct BigFromAFile {
+    static constexpr int kWidth = 1500, kHeight = 1100;
+    testsupport::TempDir dir;
+    std::filesystem::path file = dir / "big.png";
+    int wholeReads = 0, bandReads = 0;
+    BigFromAFile(eng::PixelRect shown, uint8_t alpha) {
+        eng::Picture picture(kWidth, kHeight);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const bool in = x >= shown.x && y >= shown.y && x < shown.x + shown.width && y < shown.y + shown.height;
+                picture.SetPixel32(x, y, Color32{static_cast<uint8_t>(x * 7), static_cast<uint8_t>(y * 5),
+                                                 static_cast<uint8_t>(x ^ y), in ? alpha : uint8_t{0}});
+            }
+        EXPECT_TRUE(eng::SavePng(picture, file));
+        eng::Picture::SetReloader([this](const eng::Picture& p) {
+            ++wholeReads;
+            return eng::LoadPng(file, nullptr, p.format());
+        });
+        eng::Picture::SetRowsReader([this](const eng::Picture& p) {
+            ++bandReads;
+            return eng::OpenPngRows(file, p.width(), p.height());
+        });
+    }
+    ~BigFromAFile() {
+        eng::Picture::SetReloader({});
+        eng::Picture::SetRowsReader({});
+    }
+    std::shared_ptr<eng::Picture> Unread() const {
+        auto picture = eng::Picture::Unread(kWidth, kHeight);
+        picture->assetPath = "art/big";
+        return picture;
+    }
+};
+
+// Its texture is filled band by band from the file: the picture's pixels never come back to
+// memory (at most a band of them is there at a time), and the texture, whether it is opaque and
+// the box of its visible pixels are those of the picture uploaded whole.
+TEST_F(GlFrames, BigPictureGoesUpInBandsFromItsFileAsTheWholePictureWould) {
+    const struct {
+        const char* name;
+        eng::PixelRect shown;
+        uint8_t alpha;
+    } cases[] = {
+        {"opaque", {0, 0, BigFromAFile::kWidth, BigFromAFile::kHeight}, 255},
+        {"see-through around a box that crosses bands", {117, 43, 1261, 1013}, 200},
+        {"one row shows", {0, 600, BigFromAFile::kWidth, 1}, 255},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BigFromAFile big(c.shown, c.alpha);
+        eng::TextureCache textures;
+        auto whole = eng::LoadPng(big.file, nullptr);
+        ASSERT_TRUE(whole);
+        const eng::TextureRegion expected = textures.Get(whole);
+        ASSERT_EQ(expected.textureWidth, BigFromAFile::kWidth) << "a texture of its own";
+
+        auto unread = big.Unread();
+        const int64_t before = eng::Picture::LiveBytes();
+        eng::Picture::ResetPeakLiveBytes();
+        const eng::TextureRegion region = textures.Get(unread);
+        EXPECT_LE(eng::Picture::PeakLiveBytes() - before, int64_t{eng::TextureCache::kStagingBytes});
+        EXPECT_EQ(eng::Picture::LiveBytes(), before);
+        EXPECT_EQ(big.bandReads, 1);
+        EXPECT_EQ(big.wholeReads, 0);
+        EXPECT_TRUE(unread->PixelsReleased());
+        EXPECT_EQ(region.opaque, expected.opaque);
+        EXPECT_EQ(region.opaque, c.alpha == 255 && c.shown.width == BigFromAFile::kWidth && c.shown.height == BigFromAFile::kHeight);
+        EXPECT_EQ(std::vector<float>({region.visibleX0, region.visibleY0, region.visibleX1, region.visibleY1}),
+                  std::vector<float>({expected.visibleX0, expected.visibleY0, expected.visibleX1, expected.visibleY1}));
+        const auto texels = ReadTexture(region.texture, BigFromAFile::kWidth, BigFromAFile::kHeight);
+        EXPECT_TRUE(texels == ReadTexture(expected.texture, BigFromAFile::kWidth, BigFromAFile::kHeight))
+            << "the texture differs from the whole picture's";
+        // Read back afterwards (a capture, a tool), it is read whole and right.
+        EXPECT_EQ(unread->GetPixel32(1499, 1099), whole->GetPixel32(1499, 1099));
+        EXPECT_EQ(big.wholeReads, 1);
+    }
+}
+
+// A file cut short, or damaged, in the middle of its bands: one log line naming the picture, and
+// its texture clear all over (the bands uploaded before the damage too), as a picture that could
+// not be read shows; the run goes on.
+TEST_F(GlFrames, BigPictureDamagedMidwayShowsClearWithALogLine) {
+    const struct {
+        const char* name;
+        bool cut;  // else one byte of its pixel data is changed
+    } cases[] = {{"cut short", true}, {"damaged", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BigFromAFile big({0, 0, BigFromAFile::kWidth, BigFromAFile::kHeight}, 255);
+        std::string bytes;
+        {
+            std::ifstream in(big.file, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        ASSERT_GT(bytes.size(), 4096u);
+        if (c.cut)
+            bytes.resize(bytes.size() * 2 / 3);
+        else
+            bytes[bytes.size() * 2 / 3] ^= 0x5a;
+        std::ofstream(big.file, std::ios::binary | std::ios::trunc) << bytes;
+
+        eng::TextureCache textures;
+        errors.clear();
+        auto unread = big.Unread();
+        const eng::TextureRegion region = textures.Get(unread);
+        EXPECT_EQ(big.bandReads, 1);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("art/big"), std::string::npos) << errors[0];
+        EXPECT_FALSE(region.opaque);
+        EXPECT_EQ(region.visibleX1 - region.visibleX0, 0.0f) << "nothing of it shows";
+        const auto texels = ReadTexture(region.texture, BigFromAFile::kWidth, BigFromAFile::kHeight);
+        EXPECT_EQ(std::count(texels.begin(), texels.end(), uint8_t{0}), static_cast<long>(texels.size()));
+    }
+}
 
 // Frames are made with nothing waiting for the GPU, as a headless run makes them. A software
 // driver that is never waited for queues them all and keeps each in memory.
