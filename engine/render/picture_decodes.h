@@ -13,6 +13,9 @@
 // its own, which its upload fills band by band from its file (Picture::ReadRows), so its whole
 // pixels are never in memory. Its decode is left to that upload (TakeLeftToUpload); read before
 // it (a capture, a tool reading its pixels), it is decoded whole in the call that takes it.
+// The upload decodes the rows on the main thread: a worker handing bands over would gain only a
+// band or two of head start, as each band goes up as soon as it is decoded, while the atlas
+// pictures' decodes go on on the workers meanwhile (a washroom's load takes about 10 ms longer).
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
