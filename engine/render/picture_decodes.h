@@ -21,6 +21,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/render/picture.h"
 
@@ -36,6 +38,9 @@ public:
     // Starts decoding `file` as the picture of content path `path`, unless a decode of that path
     // is under way or waits to be taken.
     static void Start(const std::string& path, std::filesystem::path file);
+    // Starts them all, to be decoded tallest first (those of one height in the order given): the
+    // order a scene's load uploads them in, which packs atlas pages tightest.
+    static void StartTallestFirst(std::vector<std::pair<std::string, std::filesystem::path>> files);
     // A decode of `path` was started and its picture not taken yet.
     static bool Started(const std::string& path);
     // The size its file's header gave when that decode was started; false when there is no such
