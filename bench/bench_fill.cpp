@@ -271,6 +271,49 @@ void BM_FullScreenQuad(benchmark::State& state, Config c) {
     gl::DepthMask(GL_TRUE);
 }
 
+// A whole frame copied 1:1 from a framebuffer of our own (a colour renderbuffer) to the window by a
+// blit, as the renderer copies the scene kept under a fading cover; the "copy" rows above are the
+// same copy drawn as a texel-for-pixel quad from a texture. Each iteration is one blit, finished.
+void BM_FullScreenBlit(benchmark::State& state) {
+    eng::GlWindow* window = Window();
+    if (!window) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    namespace gl = eng::gl;
+    GLuint fbo = 0, color = 0;
+    gl::GenFramebuffers(1, &fbo);
+    gl::GenRenderbuffers(1, &color);
+    gl::BindRenderbuffer(GL_RENDERBUFFER, color);
+    gl::RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, fbo);
+    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    gl::Disable(GL_SCISSOR_TEST);
+    gl::ClearColor(0.4f, 0.6f, 0.2f, 1);
+    gl::Clear(GL_COLOR_BUFFER_BIT);
+    auto copy = [&] {
+        gl::BindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+        gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        gl::BlitFramebuffer(0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        gl::Finish();
+    };
+    copy();
+    double seconds = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        copy();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++frames;
+    }
+    state.counters["msPerCopy"] = frames ? seconds * 1000 / frames : 0;
+    gl::CheckErrors("bench_fill");
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl::DeleteFramebuffers(1, &fbo);
+    gl::DeleteRenderbuffers(1, &color);
+}
+BENCHMARK(BM_FullScreenBlit)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Each row changes one thing from the renderer's way of drawing a full-screen picture (the first
 // row) or from the plainest copy (the "copy" rows).
 const Config kConfigs[] = {

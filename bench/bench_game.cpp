@@ -16,9 +16,10 @@
 //
 // Another scene joins by a row in kPlays. WR_BENCH_FRAMES=1 prints every frame's multiple of the
 // reference to stderr with the scene it showed, the resident memory at its end and its peak so far,
-// the GPU textures and pictures' pixels at its end, and the area its quads cover with and without
+// the GPU textures, pictures' pixels and the scene's layer under a cover at its end, and the area its quads cover with and without
 // blending (in screens), its batches drawn texel for pixel and the share of the screen drawn again
-// ("full": drawn whole), so a slow frame or the peak of memory can be found.
+// ("full": drawn whole; "under": the scene's own layer copied with the loading cover over it, the
+// share and "full" then being the layer's), so a slow frame or the peak of memory can be found.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -176,6 +177,8 @@ struct Frame {
     int texelForPixel = 0;          // its batches sampled texel for pixel
     double damaged = 1;             // the share of the screen drawn again
     bool full = true;               // drawn whole
+    bool under = false;             // the scene's own layer copied, with the cover drawn over it
+    double layerMb = 0;             // that layer's bytes at its end
 };
 
 struct PlayResult {
@@ -228,6 +231,8 @@ PlayResult PlayOnce(const Play& play, const fs::path& script, const fs::path& da
                 f.opaque = gl->lastFrameStats().opaqueFrames;
                 f.texelForPixel = gl->lastFrameStats().texelForPixel;
                 f.full = gl->lastFrameStats().fullRedraw;
+                f.under = gl->lastFrameStats().underLayer;
+                f.layerMb = static_cast<double>(gl->underLayerBytes()) / (1 << 20);
                 const eng::PixelRect screen = gl->FrameRect();
                 if (screen.width > 0 && screen.height > 0)
                     f.damaged = static_cast<double>(gl->lastFrameStats().damagedPixels) / (double{1} * screen.width * screen.height);
@@ -290,12 +295,13 @@ void BM_Game(benchmark::State& state, const Play& play) {
         if (worst) state.SetLabel("worst in " + (worst->scene.empty() ? std::string("the first scene") : worst->scene));
         if (std::getenv("WR_BENCH_FRAMES")) {
             for (size_t i = 0; i < drawn.frames.size(); ++i)
-                std::fprintf(stderr, "%s %zu %.2f %s %s rss=%.0fMB peak=%.0fMB tex=%.0fMB pix=%.0fMB blended=%.2f opaque=%.2f texel=%d damaged=%.2f%s\n", play.scene, i,
+                std::fprintf(stderr, "%s %zu %.2f %s %s rss=%.0fMB peak=%.0fMB tex=%.0fMB pix=%.0fMB layer=%.0fMB blended=%.2f opaque=%.2f texel=%d damaged=%.2f%s%s\n", play.scene, i,
                              drawn.frames[i].ms / reference, drawn.frames[i].scene.c_str(),
                              drawn.frames[i].loading ? "load" : "play", static_cast<double>(drawn.frames[i].rssKb) / 1024,
                              static_cast<double>(drawn.frames[i].peakKb) / 1024, drawn.frames[i].textureMb,
-                             drawn.frames[i].pixelMb, drawn.frames[i].blended, drawn.frames[i].opaque,
-                             drawn.frames[i].texelForPixel, drawn.frames[i].damaged, drawn.frames[i].full ? " full" : "");
+                             drawn.frames[i].pixelMb, drawn.frames[i].layerMb, drawn.frames[i].blended, drawn.frames[i].opaque,
+                             drawn.frames[i].texelForPixel, drawn.frames[i].damaged, drawn.frames[i].full ? " full" : "",
+                             drawn.frames[i].under ? " under" : "");
         }
     }
     fs::remove_all(dir);

@@ -50,6 +50,13 @@ public:
     Handle<Camera> renderCamera;
     float planeDistance = 100;
     int sortingOrder = 0;
+    // Marks a screen overlay canvas drawn over the whole scene while the scene under it mostly
+    // keeps still and the canvas itself changes every frame (the loading screen's cover fading in
+    // or out). The renderer then keeps what is drawn before this canvas in a layer of its own,
+    // drawn again only where it changed, and each frame copies that layer to the screen and draws
+    // this canvas (and any drawn after it) over the copy. Set by whoever owns the cover: an
+    // explicit mark rather than a guess from the shapes of the quads.
+    bool coversScene = false;
 
     void OnEnable() override;
     void OnDisable() override;

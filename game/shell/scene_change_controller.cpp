@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/time/clock.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 
 namespace game {
@@ -42,6 +43,10 @@ void SceneChangeController::OnStart() {
     if (Live()) return;
     scenechanger = eng::Handle<SceneChangeController>(this);
     eng::SceneManager::KeepAcrossLoads(&gameObject());
+    // The cover fades over a scene that keeps still under it (or over the new one, already drawn
+    // while the cover was opaque): the renderer keeps the scene in a layer of its own and draws
+    // only the cover anew in each fade frame.
+    if (auto* canvas = gameObject().GetComponent<eng::Canvas>()) canvas->coversScene = true;
     if (auto start = eng::StartScene::Take()) {
         // `--scene NAME`: straight there, with the loading screen at rest whatever the first
         // scene's content shows.

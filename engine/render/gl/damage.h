@@ -72,6 +72,8 @@ public:
     void AddMesh(const MeshState& mesh);
     // The target was made again or drawn by someone else: its pixels are unknown.
     void Invalidate() { m_lastValid = false; }
+    // The last frame was recorded and its target still holds its pixels.
+    bool HoldsLastFrame() const { return m_lastValid; }
 
     // The damage of the recorded frame against the last one, given the texture changes since
     // then (`overflowed`: more changed than were kept). The recorded frame becomes the last one.

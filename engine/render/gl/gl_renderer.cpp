@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <limits>
 
 #include "engine/core/game_object.h"
@@ -248,6 +251,7 @@ GlRenderer::~GlRenderer() {
     if (m_cycleFbo) gl::DeleteFramebuffers(1, &m_cycleFbo);
     if (m_cycleBuffer) gl::DeleteRenderbuffers(1, &m_cycleBuffer);
     gl::DeleteRenderbuffers(1, &m_depthBuffer);
+    FreeUnderLayer();
 }
 
 bool GlRenderer::EnsureFramebuffer(int width, int height) {
@@ -350,6 +354,9 @@ void GlRenderer::DrawFrame() {
     m_meshDraws.clear();
     m_passes.clear();
     m_stats = {};
+    m_coverCommand = kNoCover;
+    m_coverHides = false;
+    m_batchFloor = 0;
     const int uploadsBefore = m_textures->pictureUploadCount();
     // From the first frame that leaves the hidden scene out, what only it showed can go.
     const Scene* active = SceneManager::activeScene();
@@ -416,7 +423,11 @@ void GlRenderer::BuildOverlay(const std::vector<const CanvasDraw*>& canvases) {
     pass.up = {0, 1, 0};
     const int index = static_cast<int>(m_passes.size());
     m_passes.push_back(pass);
-    for (const CanvasDraw* canvas : canvases) AddCanvas(index, *canvas);
+    for (const CanvasDraw* canvas : canvases) {
+        // From the covering canvas on, everything is drawn over the scene's layer.
+        if (canvas->canvas->coversScene && m_coverCommand == kNoCover) m_coverCommand = m_batchFloor = m_commands.size();
+        AddCanvas(index, *canvas);
+    }
 }
 
 void GlRenderer::AddCanvas(int pass, const CanvasDraw& canvas) {
@@ -573,8 +584,10 @@ void GlRenderer::Quad(int pass, bool depthTest, const TextureRegion& region, con
     const Color32 c = ToColor32(color);
     const bool blend = !region.opaque || c.a < 255;
     // An opaque quad over the whole view hides what the pass drew before it, unless a mesh came
-    // before (whose depth may put it in front).
-    if (!blend && !PassDrawsMeshes(pass) && CoversView(pass, p)) DropHiddenQuads(pass);
+    // before (whose depth may put it in front). Not under a cover: what it hides goes into the
+    // scene's layer, ready for the frames in which the cover lifts.
+    if (!blend && m_coverCommand == kNoCover && !PassDrawsMeshes(pass) && CoversView(pass, p)) DropHiddenQuads(pass);
+    if (!blend && m_coverCommand != kNoCover && !m_coverHides && CoversView(pass, p)) m_coverHides = true;
     // The corners in pixels serve both questions; a quad reaching behind the eye is neither texel
     // for pixel nor counted in the frame's area.
     Vec2 pixels[4];
@@ -583,8 +596,8 @@ void GlRenderer::Quad(int pass, bool depthTest, const TextureRegion& region, con
     const float area = inFront ? AreaInView(pass, pixels) / (static_cast<float>(m_width) * static_cast<float>(m_height)) : 0;
     for (int i = 0; i < 4; ++i) m_vertices.push_back({p[i].x, p[i].y, p[i].z, uv[i].x, uv[i].y, c.r, c.g, c.b, c.a});
     Command* last = m_commands.empty() ? nullptr : &m_commands.back();
-    if (last && last->kind == Command::Kind::Quads && last->pass == pass && last->texture == texture &&
-        last->depthTest == depthTest) {
+    if (last && m_commands.size() > m_batchFloor && last->kind == Command::Kind::Quads && last->pass == pass &&
+        last->texture == texture && last->depthTest == depthTest) {
         ++last->quadCount;
         last->blend |= blend;
         last->texelForPixel &= texelForPixel;
@@ -1058,6 +1071,18 @@ void GlRenderer::AddText(int pass, Text& text, bool depthTest) {
 
 void GlRenderer::Execute() {
     gl::BindFramebuffer(GL_FRAMEBUFFER, m_target);
+    // A frame with a cover over something may copy the scene's layer to the target (or back, as
+    // the cover goes): a quad over the whole target, texel for pixel, after the frame's own.
+    const bool covered = m_coverCommand > 0 && m_coverCommand < m_commands.size();
+    const uint32_t copyQuad = static_cast<uint32_t>(m_vertices.size() / 4);
+    if (covered || m_underActive) {
+        const float w = static_cast<float>(m_width), h = static_cast<float>(m_height);
+        const Vertex2D corners[4] = {{0, 0, 0, 0, 0, 255, 255, 255, 255},
+                                     {0, h, 0, 0, 1, 255, 255, 255, 255},
+                                     {w, h, 0, 1, 1, 255, 255, 255, 255},
+                                     {w, 0, 0, 1, 0, 255, 255, 255, 255}};
+        m_vertices.insert(m_vertices.end(), corners, corners + 4);
+    }
     const uint32_t quads = static_cast<uint32_t>(m_vertices.size() / 4);
     QuadBuffer& buffer = m_quadBuffers[m_quadBuffer];
     if (quads > 0) {
@@ -1089,24 +1114,110 @@ void GlRenderer::Execute() {
         gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m_vertices.data());
     }
 
-    // Depth counts only in a frame that tests or writes it (meshes, world sprites, world-space
-    // canvases); a frame of screen canvases alone leaves the depth buffer as it is.
-    bool usesDepth = false;
-    for (const Command& cmd : m_commands)
-        if (cmd.kind == Command::Kind::Mesh || (cmd.kind == Command::Kind::Quads && cmd.depthTest)) {
-            usesDepth = true;
-            break;
+    // The frame splits at the canvas that covers the scene when something is drawn under it (and
+    // the frame may be drawn in part at all): the part before goes into the scene's own layer.
+    const size_t count = m_commands.size();
+    const bool under = m_partialRedraw && covered;
+    const size_t split = under ? m_coverCommand : count;
+    // Depth counts only in a part that tests or writes it (meshes, world sprites, world-space
+    // canvases); screen canvases alone leave the depth buffer as it is.
+    auto depthIn = [&](size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i) {
+            const Command& cmd = m_commands[i];
+            if (cmd.kind == Command::Kind::Mesh || (cmd.kind == Command::Kind::Quads && cmd.depthTest)) return true;
         }
-    m_stats.depthCleared = usesDepth;
+        return false;
+    };
+    const bool usesDepth = depthIn(0, split);
+    const bool coverUsesDepth = depthIn(split, count);
+    m_stats.depthCleared = usesDepth || coverUsesDepth;
+    for (const Command& cmd : m_commands) {
+        if (cmd.kind != Command::Kind::Quads) continue;
+        m_stats.texelForPixel += cmd.texelForPixel;
+        m_stats.blendedFrames += cmd.blendedArea;
+        m_stats.opaqueFrames += cmd.opaqueArea;
+    }
+
+    // A scene drawn whole under a see-through cover (it changes all over, or the frame changed
+    // size) gains nothing from its layer, which would only add a copy: such a frame and the rest
+    // of that cover's frames are drawn straight into the target as without a layer, until nothing
+    // is under the cover (the scene hidden for a load). Under a cover that hides everything the
+    // layer is made even so: that is the new scene drawn behind the loading screen, ready for
+    // the frames in which the cover lifts.
+    bool layer = under && !m_underPlain;
+    if (layer) {
+        const bool entering = !m_underActive;
+        if (!entering && (m_underWidth != m_width || m_underHeight != m_height)) m_damage.Invalidate();
+        // Entering, the tracker's last frame is the one the target holds.
+        const DamageTracker::Result& damage = FindDamage(split);
+        if (damage.full && !m_coverHides) {
+            m_damage.Invalidate();  // its record is not what the target will hold
+            m_underPlain = true;
+            FreeUnderLayer();
+            layer = false;
+        } else {
+            EnsureUnderLayer(m_width, m_height, usesDepth);
+            m_underActive = true;
+            m_stats.underLayer = true;
+            if (entering) {
+                // The target holds the scene's last frame without the cover: the scene is brought
+                // up to date there and the layer starts as a copy of it, a single copy.
+                gl::BindFramebuffer(GL_FRAMEBUFFER, m_target);
+                DrawCommands(0, split, damage, usesDepth, true, buffer.vao);
+                CopyFrame(m_target, m_underFbo);
+            } else {
+                gl::BindFramebuffer(GL_FRAMEBUFFER, m_underFbo);
+                DrawCommands(0, split, damage, usesDepth, true, buffer.vao);
+                DrawUnderLayer(buffer.vao, copyQuad);
+            }
+            // The whole target is now the scene; the cover goes over it.
+            gl::BindFramebuffer(GL_FRAMEBUFFER, m_target);
+            m_wholeFrame = {};
+            m_wholeFrame.count = 1;
+            m_wholeFrame.rects[0] = {0, 0, m_width, m_height};
+            DrawCommands(split, count, m_wholeFrame, coverUsesDepth, false, buffer.vao);
+        }
+    }
+    if (!layer) {
+        if (!covered) m_underPlain = false;
+        // Leaving the layer: the target takes its pixels back and the tracker's record with them
+        // (a frame drawn whole anyway needs neither). A frame drawn whole with partial redraw off
+        // leaves the layer and its record alone, should the next frame cover the scene again.
+        const bool keepLayer = m_underActive && !m_partialRedraw && covered;
+        if (m_underActive && !keepLayer) {
+            if (m_partialRedraw && !covered && m_underWidth == m_width && m_underHeight == m_height &&
+                m_damage.HoldsLastFrame())
+                DrawUnderLayer(buffer.vao, copyQuad);
+            else
+                m_damage.Invalidate();
+            FreeUnderLayer();
+        }
+        const DamageTracker::Result& damage = FindDamage(count, !keepLayer);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, m_target);
+        DrawCommands(0, count, damage, usesDepth || coverUsesDepth, true, buffer.vao);
+    }
+    gl::BindVertexArray(0);
+    gl::UseProgram(0);
+    gl::BindSampler(0, 0);
+    gl::Disable(GL_SCISSOR_TEST);
+    gl::DepthMask(GL_TRUE);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, m_target);
+    if (quads > 0) m_quadBuffer = (m_quadBuffer + 1) % kQuadBuffers;
+    gl::CheckErrors("drawing a frame");
+}
+
+void GlRenderer::DrawCommands(size_t first, size_t last, const DamageTracker::Result& damage, bool usesDepth,
+                              bool clearFrame, GLuint quadVao) {
+    if (first >= last) return;
     const GLbitfield depthBit = usesDepth ? GL_DEPTH_BUFFER_BIT : 0;
     // The frame is opaque: alpha starts at 1 and blending keeps it there, so captures are too. The
     // whole-frame clear is left out when the first camera clears all of it anyway.
-    const bool firstCoversAll = !m_commands.empty() && m_commands.front().kind == Command::Kind::Clear &&
-                                m_commands.front().clearColor && m_passes[0].x <= 0 && m_passes[0].y <= 0 &&
-                                m_passes[0].x + m_passes[0].width >= m_width && m_passes[0].y + m_passes[0].height >= m_height;
-    const DamageTracker::Result& damage = FindDamage();
+    const Command& front = m_commands[first];
+    const bool firstCoversAll = front.kind == Command::Kind::Clear && front.clearColor && m_passes[0].x <= 0 &&
+                                m_passes[0].y <= 0 && m_passes[0].x + m_passes[0].width >= m_width &&
+                                m_passes[0].y + m_passes[0].height >= m_height;
     gl::Enable(GL_SCISSOR_TEST);
-    if (!m_frameCleared && !firstCoversAll) {
+    if (clearFrame && !m_frameCleared && !firstCoversAll) {
         gl::DepthMask(GL_TRUE);
         gl::ClearColor(0, 0, 0, 1);
         for (int r = 0; r < damage.count; ++r) {
@@ -1115,7 +1226,7 @@ void GlRenderer::Execute() {
             gl::Clear(GL_COLOR_BUFFER_BIT | depthBit);
         }
     }
-    m_frameCleared = true;
+    if (clearFrame) m_frameCleared = true;
 
     StateCache state;
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -1123,12 +1234,6 @@ void GlRenderer::Execute() {
     gl::CullFace(GL_BACK);
     gl::ActiveTexture(GL_TEXTURE0);
 
-    for (const Command& cmd : m_commands) {
-        if (cmd.kind != Command::Kind::Quads) continue;
-        m_stats.texelForPixel += cmd.texelForPixel;
-        m_stats.blendedFrames += cmd.blendedArea;
-        m_stats.opaqueFrames += cmd.opaqueArea;
-    }
     GLuint program = 0, texture = 0, sampler = 0;
     gl::BindSampler(0, 0);
     bool quadMatrixSet = false, meshMatrixSet = false;
@@ -1136,10 +1241,10 @@ void GlRenderer::Execute() {
     // overlap); batches with no quad over it are left out.
     int currentPass = -1;
     uint32_t meshOrdinal = 0;  // of the mesh commands, as FindDamage recorded them
-    const size_t commandCount = m_commands.size();
+    const size_t commandCount = last - first;
     for (size_t k = 0; k < commandCount * static_cast<size_t>(damage.count); ++k) {
         const PixelRect& area = damage.rects[k / commandCount];
-        const Command& cmd = m_commands[k % commandCount];
+        const Command& cmd = m_commands[first + k % commandCount];
         if (k % commandCount == 0) currentPass = -1, meshOrdinal = 0;
         const Pass& pass = m_passes[static_cast<size_t>(cmd.pass)];
         if (!damage.full && cmd.kind == Command::Kind::Quads && !m_damage.AnyQuadIn(cmd.firstQuad, cmd.quadCount, area))
@@ -1170,7 +1275,7 @@ void GlRenderer::Execute() {
                 if (program != m_quadProgram.id()) {
                     program = m_quadProgram.id();
                     gl::UseProgram(program);
-                    gl::BindVertexArray(buffer.vao);
+                    gl::BindVertexArray(quadVao);
                     quadMatrixSet = false;
                 }
                 if (!quadMatrixSet) {
@@ -1230,19 +1335,24 @@ void GlRenderer::Execute() {
             }
         }
     }
-    gl::BindVertexArray(0);
-    gl::UseProgram(0);
-    gl::BindSampler(0, 0);
-    gl::Disable(GL_SCISSOR_TEST);
-    gl::DepthMask(GL_TRUE);
-    if (quads > 0) m_quadBuffer = (m_quadBuffer + 1) % kQuadBuffers;
-    gl::CheckErrors("drawing a frame");
 }
 
-const DamageTracker::Result& GlRenderer::FindDamage() {
+const DamageTracker::Result& GlRenderer::FindDamage(size_t end, bool record) {
+    if (!record) {
+        m_wholeFrame = {};
+        m_wholeFrame.count = 1;
+        m_wholeFrame.rects[0] = {0, 0, m_width, m_height};
+        m_wholeFrame.pixels = int64_t{m_width} * m_height;
+        m_stats.fullRedraw = true;
+        m_stats.damageRects = 1;
+        m_stats.damagedPixels = m_wholeFrame.pixels;
+        m_stats.damageBounds = m_wholeFrame.rects[0];
+        return m_wholeFrame;
+    }
     // A headless window's own framebuffer is an offscreen surface that showing leaves as it is;
-    // a window's frames go to our framebuffer, which keeps them. Other targets are drawn whole.
-    const bool persists = m_target != 0 || m_window.headless();
+    // a window's frames go to our framebuffer, which keeps them, and so does the scene's layer.
+    // Other targets are drawn whole.
+    const bool persists = m_underActive || m_target != 0 || m_window.headless();
     m_damage.BeginFrame(m_width, m_height, persists, m_partialRedraw);
     for (const Pass& p : m_passes) {
         DamageTracker::PassState s;
@@ -1253,7 +1363,8 @@ const DamageTracker::Result& GlRenderer::FindDamage() {
         std::memcpy(s.viewProjection, &p.viewProjection.m[0][0], sizeof s.viewProjection);
         m_damage.AddPass(s);
     }
-    for (const Command& cmd : m_commands) {
+    for (size_t c = 0; c < end; ++c) {
+        const Command& cmd = m_commands[c];
         if (cmd.kind == Command::Kind::Clear) {
             m_damage.AddClear(cmd.pass, cmd.clearColor, cmd.background.r, cmd.background.g, cmd.background.b);
         } else if (cmd.kind == Command::Kind::Mesh) {
@@ -1310,6 +1421,87 @@ const DamageTracker::Result& GlRenderer::FindDamage() {
     return damage;
 }
 
+void GlRenderer::EnsureUnderLayer(int width, int height, bool depth) {
+    const bool made = !m_underFbo;
+    if (made) {
+        gl::GenFramebuffers(1, &m_underFbo);
+        gl::GenTextures(1, &m_underColor);
+    }
+    const bool resized = width != m_underWidth || height != m_underHeight;
+    const bool fresh = made || resized;
+    if (fresh) {
+        // A texture, so that the copy to the target is a quad drawn texel for pixel as the
+        // frame's own pictures are (the driver has that way of drawing ready).
+        m_underWidth = width;
+        m_underHeight = height;
+        gl::BindTexture(GL_TEXTURE_2D, m_underColor);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl::BindTexture(GL_TEXTURE_2D, 0);
+    }
+    if (made) {
+        gl::BindFramebuffer(GL_FRAMEBUFFER, m_underFbo);
+        gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_underColor, 0);
+    }
+    // Depth only while what is under the cover uses it; its values never need keeping, since each
+    // damaged rectangle clears it before anything there tests it.
+    if (depth && !m_underDepth) {
+        gl::GenRenderbuffers(1, &m_underDepth);
+        gl::BindRenderbuffer(GL_RENDERBUFFER, m_underDepth);
+        gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, m_underFbo);
+        gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_underDepth);
+    } else if (m_underDepth && resized) {
+        gl::BindRenderbuffer(GL_RENDERBUFFER, m_underDepth);
+        gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    }
+    if (fresh || depth) {
+        gl::BindFramebuffer(GL_FRAMEBUFFER, m_underFbo);
+        if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            LogError("The scene's " + std::to_string(width) + " x " + std::to_string(height) + " layer is not complete");
+    }
+}
+
+void GlRenderer::FreeUnderLayer() {
+    if (m_underFbo) gl::DeleteFramebuffers(1, &m_underFbo);
+    if (m_underColor) gl::DeleteTextures(1, &m_underColor);
+    if (m_underDepth) gl::DeleteRenderbuffers(1, &m_underDepth);
+    m_underFreed |= m_underFbo != 0;
+    m_underFbo = m_underColor = m_underDepth = 0;
+    m_underWidth = m_underHeight = 0;
+    m_underActive = false;
+}
+
+void GlRenderer::DrawUnderLayer(GLuint quadVao, uint32_t quad) {
+    gl::BindFramebuffer(GL_FRAMEBUFFER, m_target);
+    gl::Disable(GL_SCISSOR_TEST);
+    gl::Disable(GL_BLEND);
+    gl::Disable(GL_DEPTH_TEST);
+    gl::Disable(GL_CULL_FACE);
+    gl::Viewport(0, 0, m_width, m_height);
+    gl::UseProgram(m_quadProgram.id());
+    const Mat4 pixels = Mat4::Ortho(0, static_cast<float>(m_width), 0, static_cast<float>(m_height), -1, 1);
+    gl::UniformMatrix4fv(m_quadViewProjection, 1, GL_FALSE, &pixels.m[0][0]);
+    gl::BindVertexArray(quadVao);
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindTexture(GL_TEXTURE_2D, m_underColor);
+    gl::BindSampler(0, m_nearestSampler);
+    gl::DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(static_cast<uintptr_t>(quad) * 6 * sizeof(uint32_t)));
+    gl::BindSampler(0, 0);
+    ++m_stats.drawCalls;
+}
+
+void GlRenderer::CopyFrame(GLuint from, GLuint to) const {
+    // The blit is scissored like any draw.
+    gl::Disable(GL_SCISSOR_TEST);
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    gl::BlitFramebuffer(0, 0, m_width, m_height, 0, 0, m_width, m_height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, to);
+}
+
 void GlRenderer::EndFrame() {
     const PixelSize out = m_window.drawableSize();
     if (m_target != 0 && out.width > 0 && out.height > 0) {
@@ -1329,8 +1521,15 @@ void GlRenderer::EndFrame() {
     if (m_hiddenSince) {
         const int64_t before = m_textures->textureBytes();
         m_textures->ReleaseUnusedSince(*m_hiddenSince);
-        if (m_textures->textureBytes() < before) CycleDriverFrames();
+        if (m_textures->textureBytes() < before || m_underFreed) CycleDriverFrames();
+#if defined(__GLIBC__)
+        // The scene's layer (a screen of pixels, and as much again with depth) went back to the
+        // heap, where it would stay resident beside the load's pictures until reused: it is
+        // handed back to the system before they come.
+        if (m_underFreed) malloc_trim(0);
+#endif
     }
+    m_underFreed = false;
     m_textures->EndFrame();
     // Meshes not drawn for a while are dropped with their buffers.
     auto sweep = [this](auto& map) {

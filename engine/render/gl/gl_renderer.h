@@ -20,6 +20,12 @@
 // sizes in world units (in an overlay canvas those are pixels). They are quads like the graphics
 // around them, so they join those batches when they share an atlas page.
 //
+// A canvas marked as covering the scene (Canvas::coversScene, the loading screen's fading cover)
+// splits the frame: what is drawn before it goes into a layer of its own, which keeps its pixels
+// and is drawn again only where it changed, and each frame is a copy of that layer with the
+// cover drawn over it. The layer lives only while a cover is over something; its first frame
+// starts from the target's pixels and its last hands them back, so neither costs a whole redraw.
+//
 // Everything 2D is quads on atlas pages, gathered for the whole frame into one vertex buffer and
 // drawn in as few batches as the order allows. What no camera sees is left out before any vertex
 // is made.
@@ -82,6 +88,9 @@ struct DrawStats {
     int damageRects = 0;
     int64_t damagedPixels = 0;
     PixelRect damageBounds;
+    // The frame was drawn as the scene's own layer (drawn again in part as above: the damage
+    // figures are that layer's) copied to the target, with a cover canvas drawn over the copy.
+    bool underLayer = false;
 };
 
 class GlRenderer : public RenderBackend {
@@ -116,6 +125,10 @@ public:
     // On (the default), a frame draws again only what differs from the last one where the target
     // keeps its pixels between frames; off, every frame is drawn whole.
     void SetPartialRedraw(bool on) { m_partialRedraw = on; }
+    // Bytes of the scene's own layer (colour and depth), 0 when no cover is over a scene.
+    int64_t underLayerBytes() const {
+        return int64_t{m_underWidth} * m_underHeight * (m_underDepth ? 8 : 4);
+    }
 
 private:
     struct Vertex2D {
@@ -221,8 +234,24 @@ private:
     void UploadMesh(GpuMesh& gpu, const Mesh& mesh, const std::vector<Vec3>* positions, bool indices);
     static void FreeMesh(GpuMesh& gpu);
     void Execute();
-    // Records the frame's passes and quads and finds what differs from the last frame drawn.
-    const DamageTracker::Result& FindDamage();
+    // Draws commands [first, last) once for each rectangle of `damage`, scissored to it; batches
+    // and meshes outside a rectangle are left out (not when the damage is full). `clearFrame`:
+    // the whole-frame clear comes first, where the commands need it.
+    void DrawCommands(size_t first, size_t last, const DamageTracker::Result& damage, bool usesDepth, bool clearFrame,
+                      GLuint quadVao);
+    // Records the frame's passes and its commands before `end` and finds what differs from the
+    // last frame recorded. `record` false: the frame is drawn whole and the tracker does not see
+    // it (nor are the texture changes since its last frame dropped).
+    const DamageTracker::Result& FindDamage(size_t end, bool record = true);
+    // The scene's own layer at that size, with a depth buffer when `depth` (its depth needs no
+    // copy: every damaged rectangle clears it before anything there tests it).
+    void EnsureUnderLayer(int width, int height, bool depth);
+    void FreeUnderLayer();
+    // A 1:1 copy of all of one framebuffer's colour to another of the same size.
+    void CopyFrame(GLuint from, GLuint to) const;
+    // The scene's layer drawn over the whole target texel for pixel (unfiltered, unblended: the
+    // same bytes), from the frame's vertex buffer's quad `quad`.
+    void DrawUnderLayer(GLuint quadVao, uint32_t quad);
 
     GlWindow& m_window;
     std::unique_ptr<TextureCache> m_textures;
@@ -303,7 +332,20 @@ private:
     std::unordered_set<const Mesh*> m_reportedMeshes;
     DrawStats m_stats;
     DamageTracker m_damage;
+    DamageTracker::Result m_wholeFrame;  // the damage of a frame drawn whole without the tracker
     bool m_partialRedraw = true;
+    // The first command of the canvas that covers the scene (none: npos), and the first command
+    // a quad may join (a batch never spans the cover's start).
+    static constexpr size_t kNoCover = static_cast<size_t>(-1);
+    size_t m_coverCommand = kNoCover, m_batchFloor = 0;
+    // The scene's own layer while a cover is over it. While m_underActive, the damage tracker's
+    // last frame is the one the layer holds.
+    GLuint m_underFbo = 0, m_underColor = 0, m_underDepth = 0;
+    int m_underWidth = 0, m_underHeight = 0;
+    bool m_underActive = false;
+    bool m_underFreed = false;  // the layer went in this frame
+    bool m_coverHides = false;  // an opaque quad of the cover lies over the whole view
+    bool m_underPlain = false;  // this cover's frames are drawn without the layer
     GLuint m_lastTarget = 0;
 };
 

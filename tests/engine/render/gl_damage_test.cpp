@@ -1,12 +1,16 @@
 // Frames draw again only what changed since the last one, and give the pixels of a full redraw.
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/ui/raw_image.h"
 #include "engine/ui/text.h"
 #include "gl_fixture.h"
 
@@ -20,20 +24,20 @@ using rendertest::kWidth;
 class GlDamage : public GlTest {
 public:
     // The frame as the last step drew it against the same frame drawn whole, pixel for pixel.
-    void ExpectSameAsFullRedraw(const std::string& what) {
-        eng::Picture drawn(kWidth, kHeight), whole(kWidth, kHeight);
-        ASSERT_TRUE(renderer->ReadPixels({0, 0, kWidth, kHeight}, drawn)) << what;
+    void ExpectSameAsFullRedraw(const std::string& what, int width = kWidth, int height = kHeight) {
+        eng::Picture drawn(width, height), whole(width, height);
+        ASSERT_TRUE(renderer->ReadPixels({0, 0, width, height}, drawn)) << what;
         renderer->SetPartialRedraw(false);
         eng::Canvas::UpdateAllLayouts();
-        renderer->BeginFrame(kWidth, kHeight);
+        renderer->BeginFrame(width, height);
         renderer->DrawFrame();
         renderer->SetPartialRedraw(true);
-        ASSERT_TRUE(renderer->ReadPixels({0, 0, kWidth, kHeight}, whole)) << what;
+        ASSERT_TRUE(renderer->ReadPixels({0, 0, width, height}, whole)) << what;
         const auto a = drawn.Data(), b = whole.Data();
         for (size_t i = 0; i < a.size(); ++i)
             if (a[i] != b[i]) {
                 const size_t px = i / 4;
-                ADD_FAILURE() << what << ": pixel " << px % kWidth << ", " << px / kWidth << " channel " << i % 4 << " is "
+                ADD_FAILURE() << what << ": pixel " << px % width << ", " << px / width << " channel " << i % 4 << " is "
                               << int(a[i]) << ", a full redraw gives " << int(b[i]);
                 return;
             }
@@ -307,6 +311,177 @@ TEST_F(GlDamage, FramesThatCannotBeDrawnInPartAreDrawnWhole) {
         }
     }
     EXPECT_COLOR_NEAR(Pixel(100, 60), (Color32{255, 0, 0, 255}), 2);
+}
+
+}  // namespace
+
+namespace {
+
+class GlCoverFade : public GlDamage {
+public:
+    // A see-through picture over the whole screen with a panel on it, on a canvas marked as
+    // covering the scene, drawn above every other canvas (as the loading screen is).
+    void MakeCover() {
+        eng::Canvas* canvas = MakeCanvas();
+        canvas->sortingOrder = 100;
+        canvas->coversScene = true;
+        auto picture = std::make_shared<eng::Picture>(32, 18, eng::PixelFormat::RGBA8);
+        for (int y = 0; y < 18; ++y)
+            for (int x = 0; x < 32; ++x)
+                picture->SetPixel32(x, y, Color32{static_cast<uint8_t>(120 + 4 * x), 200, static_cast<uint8_t>(60 + 8 * y), 255});
+        picture->Apply();
+        cover = MakeElement<eng::RawImage>(canvas, {kWidth / 2.0f, kHeight / 2.0f}, {kWidth, kHeight}, {1, 1, 1, 0});
+        cover->texture = picture;
+        panel = MakeElement(canvas, {160, 90}, {120, 60}, {1, 1, 1, 0});
+        panel->sprite = rendertest::SolidSprite(20, 20, Color32{250, 240, 90, 255});
+    }
+    void Fade(float alpha) {
+        cover->color.a = alpha;
+        panel->color.a = std::min(1.0f, alpha * 2);
+    }
+    struct Frame {
+        const char* what;
+        std::function<void()> change;
+        bool underLayer;       // drawn as the scene's layer plus the cover
+        int64_t maxDamaged;    // pixels of the scene drawn again, at most (-1: drawn whole)
+        int width = kWidth, height = kHeight;
+    };
+    // Makes each change, draws the frame at its size and compares it with the same frame drawn
+    // whole; checks how it was drawn.
+    void Play(std::span<const Frame> frames) {
+        for (const Frame& f : frames) {
+            f.change();
+            Draw(f.width, f.height);
+            const eng::DrawStats& stats = renderer->lastFrameStats();
+            EXPECT_EQ(stats.underLayer, f.underLayer) << f.what;
+            if (f.maxDamaged < 0) {
+                EXPECT_TRUE(stats.fullRedraw) << f.what;
+            } else {
+                EXPECT_FALSE(stats.fullRedraw) << f.what;
+                EXPECT_LE(stats.damagedPixels, f.maxDamaged) << f.what;
+            }
+            EXPECT_EQ(renderer->underLayerBytes() > 0, f.underLayer) << f.what << ": the layer lives only under a cover";
+            ExpectSameAsFullRedraw(f.what, f.width, f.height);
+        }
+        EXPECT_TRUE(errors.empty()) << errors.front();
+    }
+    eng::RawImage* cover = nullptr;
+    eng::Image* panel = nullptr;
+};
+
+TEST_F(GlCoverFade, FadeFramesHaveThePixelsOfAFullRedraw) {
+    eng::Camera* camera = MakeCamera({0.3f, 0.3f, 0.4f, 1});
+    eng::Canvas* inCamera = MakeCanvas(eng::RenderMode::ScreenSpaceCamera, camera);
+    eng::Canvas* overlay = MakeCanvas();
+    MakeElement(inCamera, {160, 90}, {300, 150}, {0.9f, 0.85f, 0.7f, 1});
+    eng::Image* a = MakeElement(overlay, {60, 60}, {40, 40}, {1, 1, 1, 1});
+    a->sprite = rendertest::SolidSprite(40, 40, Color32{200, 40, 40, 255});
+    eng::Image* b = MakeElement(overlay, {75, 70}, {32, 32}, {1, 1, 1, 1});
+    b->sprite = rendertest::SolidSprite(32, 32, Color32{40, 200, 40, 128});
+    auto scrubbed = rendertest::SolidPicture(16, 16, Color32{250, 250, 250, 255});
+    scrubbed->KeepReadable();
+    eng::Image* dirt = MakeElement(overlay, {250, 60}, {64, 64}, {1, 1, 1, 0.8f});
+    dirt->sprite = eng::Sprite::Create(scrubbed, {0, 0, 16, 16}, {0.5f, 0.5f}, 100);
+    MakeCover();
+    Step(2);
+    std::vector<eng::Image*> next;
+
+    // A sprite's boxes (50 x 50, moved by up to 10) and a pixel around them: far under the screen.
+    constexpr int64_t kSprite = 70 * 60;
+    const Frame frames[] = {
+        {"the cover starts to show over a still scene", [&] { Fade(0.05f); }, true, 0},
+        {"it fades in", [&] { Fade(0.3f); }, true, 0},
+        {"a sprite moves under it", [&] { MoveTo(a, {70, 60}); }, true, kSprite},
+        {"a picture under it changes in part", [&] {
+             for (int y = 3; y < 9; ++y)
+                 for (int x = 2; x < 7; ++x) scrubbed->SetPixel32(x, y, Color32{90, 60, 20, 255});
+             scrubbed->Apply();
+         }, true, 70 * 70},
+        {"it is fully opaque", [&] { Fade(1); }, true, 0},
+        // The scene under the opaque cover is still drawn, into its layer.
+        {"another scene comes in under it", [&] {
+             for (eng::Graphic* g : std::initializer_list<eng::Graphic*>{a, b, dirt}) g->gameObject().SetActive(false);
+             camera->backgroundColor = {0.2f, 0.5f, 0.3f, 1};
+             for (int i = 0; i < 3; ++i) {
+                 next.push_back(MakeElement(overlay, {50.0f + 90 * i, 120}, {50, 50}, {1, 1, 1, 1}));
+                 next.back()->sprite = rendertest::SolidSprite(10, 10, Color32{static_cast<uint8_t>(60 * i), 90, 220, 255});
+             }
+         }, true, -1},
+        {"the cover starts to lift over it", [&] { Fade(0.9f); }, true, 0},
+        {"a sprite of the new scene moves", [&] { MoveTo(next[1], At(next[1]) + eng::Vec2{8, -5}); }, true, kSprite},
+        {"it fades on", [&] { Fade(0.2f); }, true, 0},
+        // The target takes the layer's pixels back: nothing to draw again.
+        {"the cover is gone", [&] { Fade(0); }, false, 0},
+        {"a sprite moves after it", [&] { MoveTo(next[0], At(next[0]) + eng::Vec2{10, 0}); }, false, kSprite},
+        {"the cover fades in over a changing scene", [&] {
+             Fade(0.2f);
+             MoveTo(next[0], At(next[0]) + eng::Vec2{-10, 4});
+         }, true, kSprite},
+        {"it keeps changing", [&] {
+             Fade(0.4f);
+             MoveTo(next[2], At(next[2]) + eng::Vec2{3, 3});
+         }, true, kSprite},
+        // A scene drawn whole under a see-through cover is drawn straight into the target, and
+        // so is the rest of that cover's frames.
+        {"the scene changes all over under it", [&] { camera->backgroundColor = {0.5f, 0.2f, 0.3f, 1}; }, false, -1},
+        {"then keeps still under it", [&] { Fade(0.8f); }, false, -1},
+        {"the cover hides it", [&] { Fade(1); }, false, -1},
+        // Nothing drawn under the cover (the scene hidden while the next one loads): no layer.
+        {"nothing under the cover", [&] {
+             camera->SetEnabled(false);
+             overlay->SetEnabled(false);
+             inCamera->SetEnabled(false);
+         }, false, -1},
+        {"a scene under it again", [&] {
+             camera->SetEnabled(true);
+             overlay->SetEnabled(true);
+             inCamera->SetEnabled(true);
+         }, true, -1},
+        {"it lifts", [&] { Fade(0.7f); }, true, 0},
+        {"the frame changes size", [&] { Fade(0.6f); }, false, -1, 200, 120},
+        {"then fades at that size", [&] { Fade(0.5f); }, false, -1, 200, 120},
+        {"the old size again", [&] { Fade(0.3f); }, false, -1},
+        {"the cover is gone after that", [&] { Fade(0); }, false, -1},
+        {"then nothing changes", [] {}, false, 0},
+    };
+    Play(frames);
+}
+
+TEST_F(GlCoverFade, MeshesUnderTheCoverHaveThePixelsOfAFullRedraw) {
+    eng::Camera* camera = MakeCamera({0.2f, 0.2f, 0.3f, 1});
+    camera->orthographic = false;
+    eng::Canvas* overlay = MakeCanvas();
+    eng::GameObject* box = eng::World::Create("Box");
+    box->transform().SetPosition({-2, 0.5f, 0});
+    auto* spinner = box->AddComponent<eng::MeshRenderer>();
+    spinner->primitive = "box";
+    spinner->materialColor = {0.9f, 0.6f, 0.2f, 1};
+    eng::GameObject* ball = eng::World::Create("Ball");
+    ball->transform().SetPosition({1, 0, 1});
+    ball->AddComponent<eng::MeshRenderer>()->primitive = "sphere";
+    eng::GameObject* spriteObject = eng::World::Create("Sprite");
+    spriteObject->transform().SetPosition({0.8f, 0.2f, 0});
+    spriteObject->AddComponent<eng::SpriteRenderer>()->sprite = rendertest::SolidSprite(64, 64, Color32{40, 220, 60, 255});
+    eng::Image* flat = MakeElement(overlay, {40, 40}, {30, 30}, {1, 1, 1, 1});
+    flat->sprite = rendertest::SolidSprite(30, 30, Color32{220, 40, 40, 255});
+    MakeCover();
+    Step(2);
+
+    const Frame frames[] = {
+        {"the cover starts to show over still meshes", [&] { Fade(0.1f); }, true, 0},
+        {"a mesh turns under it", [&] { box->transform().SetEulerAngles({20, 35, 0}); }, true, 200 * 150},
+        {"the world sprite goes behind a mesh", [&] { spriteObject->transform().SetPosition({0.8f, 0.2f, 2.5f}); }, true,
+         200 * 150},
+        {"an overlay sprite moves", [&] { MoveTo(flat, {60, 50}); }, true, 60 * 50},
+        {"it fades out", [&] { Fade(0.5f); }, true, 0},
+        {"the cover is gone", [&] { Fade(0); }, false, 0},
+        {"a mesh turns after it", [&] { box->transform().SetEulerAngles({30, 15, 0}); }, false, 200 * 150},
+        {"the cover comes again", [&] { Fade(0.2f); }, true, 0},
+        {"the camera moves under it", [&] { camera->transform().SetPosition({0.5f, 0, -9}); }, false, -1},
+        {"the cover is gone", [&] { Fade(0); }, false, -1},
+        {"a mesh turns after that", [&] { box->transform().SetEulerAngles({10, 15, 0}); }, false, 200 * 150},
+    };
+    Play(frames);
 }
 
 }  // namespace
