@@ -39,14 +39,35 @@ void ScenePictures::StartLoadedAtStart(const Scene& scene) {
 void ScenePictures::StartDecodes(size_t from) {
     // A run that never draws reads pixels only when something reads them.
     if (AssetsModule::pixelsOnDemand()) return;
+    std::vector<std::pair<std::string, std::filesystem::path>> files;
     for (size_t i = from; i < m_paths.size(); ++i) {
         const std::string& path = m_paths[i];
         if (Assets::IsCached<Picture>(path) || PictureDecodes::Started(path)) continue;
         if (auto file = Content::Resolve(path, {".png"})) {
-            PictureDecodes::Start(path, *file);
+            files.emplace_back(path, std::move(*file));
             m_started.push_back(path);
         }
     }
+    // In the order they go up (see UploadSome).
+    PictureDecodes::StartTallestFirst(std::move(files));
+}
+
+void ScenePictures::OrderTallestFirst() {
+    const auto heightOf = [](const std::string& path) {
+        return Assets::IsCached<Picture>(path) ? Assets::Load<Picture>(path)->height() : 0;
+    };
+    const size_t from = m_order.size();
+    std::vector<int> heights(m_paths.size() - from);
+    for (size_t i = from; i < m_paths.size(); ++i) {
+        m_order.push_back(i);
+        heights[i - from] = heightOf(m_paths[i]);
+    }
+    // Each batch of decodes started (those the file names, then those loaded at start) by itself,
+    // as the decoders were given them.
+    const auto byHeight = [&](size_t a, size_t b) { return heights[a - from] > heights[b - from]; };
+    const auto atStart = m_order.begin() + static_cast<long>(std::clamp(m_firstAtStart, from, m_paths.size()));
+    std::stable_sort(m_order.begin() + static_cast<long>(from), atStart, byHeight);
+    std::stable_sort(atStart, m_order.end(), byHeight);
 }
 
 void ScenePictures::Scan(const Json& value) {
@@ -124,10 +145,13 @@ bool ScenePictures::UploadSome(Scene& scene, int64_t pixelBudget) {
     // Two rounds: the pictures that share atlas pages first, as their decodes come in, then those
     // too big for them, which go to textures of their own read from their files in bands. So the
     // atlas pages a hidden scene left empty and this one does not need go before the big
-    // textures are made, and no decoded pixels are held while those go up.
+    // textures are made, and no decoded pixels are held while those go up. The atlas pictures go
+    // up tallest first, which packs the pages' shelves tightest (a shelf is as high as the first
+    // picture on it, and those after it fill it up).
+    if (m_order.size() < m_paths.size()) OrderTallestFirst();
     while (m_uploadedBig < m_paths.size() && pixels < pixelBudget) {
         const bool bigRound = m_uploaded == m_paths.size();
-        const std::string& path = bigRound ? m_paths[m_uploadedBig++] : m_paths[m_uploaded++];
+        const std::string& path = bigRound ? m_paths[m_uploadedBig++] : m_paths[m_order[m_uploaded++]];
         // Only what the scene's objects took is uploaded; a name that nothing loaded stays a name.
         if (!Assets::IsCached<Picture>(path)) continue;
         auto picture = Assets::Load<Picture>(path);

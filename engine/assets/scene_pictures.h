@@ -47,13 +47,16 @@ private:
     void Scan(const Json& value);
 
     void StartDecodes(size_t from);
+    // Puts the paths not in m_order yet in it, tallest first.
+    void OrderTallestFirst();
 
     std::vector<std::string> m_paths;   // every picture named, in the order found
     size_t m_firstAtStart = 0;          // m_paths from here on: loaded by components at start
     bool m_atStartLoaded = false;
     std::vector<std::string> m_started;  // those being decoded ahead
     std::unordered_set<std::string> m_seen;
-    size_t m_uploaded = 0;     // m_paths gone through in the round of atlas pictures
+    std::vector<size_t> m_order;  // indices of m_paths in the order of the round of atlas pictures
+    size_t m_uploaded = 0;     // m_order gone through in the round of atlas pictures
     size_t m_uploadedBig = 0;  // and in the round of big ones after it
     bool m_meshesDone = false;
     std::unordered_set<const Picture*> m_onMeshes;

@@ -47,6 +47,27 @@ public:
     void Start(const std::string& path, std::filesystem::path file) {
         int width = 0, height = 0;
         const int64_t bytes = ReadPngSize(file, width, height, nullptr) ? int64_t{width} * height * 4 : 0;
+        Start(path, std::move(file), width, height, bytes);
+    }
+
+    void StartTallestFirst(std::vector<std::pair<std::string, std::filesystem::path>> files) {
+        struct Sized {
+            size_t index;
+            int width = 0, height = 0;
+            int64_t bytes = 0;
+        };
+        std::vector<Sized> sized(files.size());
+        for (size_t i = 0; i < files.size(); ++i) {
+            sized[i].index = i;
+            if (ReadPngSize(files[i].second, sized[i].width, sized[i].height, nullptr))
+                sized[i].bytes = int64_t{sized[i].width} * sized[i].height * 4;
+        }
+        std::stable_sort(sized.begin(), sized.end(), [](const Sized& a, const Sized& b) { return a.height > b.height; });
+        for (const Sized& s : sized)
+            Start(files[s.index].first, std::move(files[s.index].second), s.width, s.height, s.bytes);
+    }
+
+    void Start(const std::string& path, std::filesystem::path file, int width, int height, int64_t bytes) {
         {
             std::unique_lock lock(m_mutex);
             if (m_jobs.count(path)) return;
@@ -259,6 +280,9 @@ Pool& ThePool() {
 }  // namespace
 
 void PictureDecodes::Start(const std::string& path, std::filesystem::path file) { ThePool().Start(path, std::move(file)); }
+void PictureDecodes::StartTallestFirst(std::vector<std::pair<std::string, std::filesystem::path>> files) {
+    ThePool().StartTallestFirst(std::move(files));
+}
 bool PictureDecodes::Started(const std::string& path) { return ThePool().Started(path); }
 bool PictureDecodes::StartedSize(const std::string& path, int& width, int& height) {
     return ThePool().StartedSize(path, width, height);

@@ -13,11 +13,16 @@
 // its own, which its upload fills band by band from its file (Picture::ReadRows), so its whole
 // pixels are never in memory. Its decode is left to that upload (TakeLeftToUpload); read before
 // it (a capture, a tool reading its pixels), it is decoded whole in the call that takes it.
+// The upload decodes the rows on the main thread: a worker handing bands over would gain only a
+// band or two of head start, as each band goes up as soon as it is decoded, while the atlas
+// pictures' decodes go on on the workers meanwhile (a washroom's load takes about 10 ms longer).
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/render/picture.h"
 
@@ -33,6 +38,9 @@ public:
     // Starts decoding `file` as the picture of content path `path`, unless a decode of that path
     // is under way or waits to be taken.
     static void Start(const std::string& path, std::filesystem::path file);
+    // Starts them all, to be decoded tallest first (those of one height in the order given): the
+    // order a scene's load uploads them in, which packs atlas pages tightest.
+    static void StartTallestFirst(std::vector<std::pair<std::string, std::filesystem::path>> files);
     // A decode of `path` was started and its picture not taken yet.
     static bool Started(const std::string& path);
     // The size its file's header gave when that decode was started; false when there is no such

@@ -70,14 +70,15 @@ std::vector<uint8_t> ReadTexture(GLuint texture, int width, int height) {
 
 // A picture too big for the atlas, in a file, loaded as content is: not read yet, its rows read
 // in bands when it goes up. Its pattern differs in every channel from pixel to pixel; outside
-// `shown` it is fully see-through, inside it has alpha `alpha`.
+// `shown` it is fully see-through, inside it has alpha `alpha`. `rgb` writes a file without alpha
+// (as the rooms' backgrounds are), which is read with alpha 1.
 struct BigFromAFile {
     static constexpr int kWidth = 1500, kHeight = 1100;
     testsupport::TempDir dir;
     std::filesystem::path file = dir / "big.png";
     int wholeReads = 0, bandReads = 0;
-    BigFromAFile(eng::PixelRect shown, uint8_t alpha) {
-        eng::Picture picture(kWidth, kHeight);
+    BigFromAFile(eng::PixelRect shown, uint8_t alpha, bool rgb = false) {
+        eng::Picture picture(kWidth, kHeight, rgb ? eng::PixelFormat::RGB8 : eng::PixelFormat::RGBA8);
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
                 const bool in = x >= shown.x && y >= shown.y && x < shown.x + shown.width && y < shown.y + shown.height;
@@ -113,14 +114,16 @@ TEST_F(GlFrames, BigPictureGoesUpInBandsFromItsFileAsTheWholePictureWould) {
         const char* name;
         eng::PixelRect shown;
         uint8_t alpha;
+        bool rgb = false;
     } cases[] = {
         {"opaque", {0, 0, BigFromAFile::kWidth, BigFromAFile::kHeight}, 255},
+        {"without alpha", {0, 0, BigFromAFile::kWidth, BigFromAFile::kHeight}, 255, true},
         {"see-through around a box that crosses bands", {117, 43, 1261, 1013}, 200},
         {"one row shows", {0, 600, BigFromAFile::kWidth, 1}, 255},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        BigFromAFile big(c.shown, c.alpha);
+        BigFromAFile big(c.shown, c.alpha, c.rgb);
         eng::TextureCache textures;
         auto whole = eng::LoadPng(big.file, nullptr);
         ASSERT_TRUE(whole);
