@@ -1138,19 +1138,20 @@ void GlRenderer::Execute() {
         m_stats.opaqueFrames += cmd.opaqueArea;
     }
 
-    // A scene drawn whole under a see-through cover (it changes all over, or the frame changed
-    // size) gains nothing from its layer, which would only add a copy: such a frame and the rest
-    // of that cover's frames are drawn straight into the target as without a layer, until nothing
-    // is under the cover (the scene hidden for a load). Under a cover that hides everything the
-    // layer is made even so: that is the new scene drawn behind the loading screen, ready for
-    // the frames in which the cover lifts.
+    // The layer pays while the scene under a see-through cover keeps still: each frame is then a
+    // copy and the cover. Once the scene changes under it (something moves, the frame changes
+    // size), a frame would cost more than drawing the scene and the cover straight into the
+    // target, as without a layer: that frame and the rest of that cover's frames are drawn so,
+    // until nothing is under the cover (the scene hidden for a load). Under a cover that hides
+    // everything, the layer is made and kept up to date whatever changes: that is the new scene
+    // drawn behind the loading screen, ready for the frames in which the cover lifts.
     bool layer = under && !m_underPlain;
     if (layer) {
         const bool entering = !m_underActive;
         if (!entering && (m_underWidth != m_width || m_underHeight != m_height)) m_damage.Invalidate();
         // Entering, the tracker's last frame is the one the target holds.
         const DamageTracker::Result& damage = FindDamage(split);
-        if (damage.full && !m_coverHides) {
+        if (!m_coverHides && (damage.full || damage.count > 0)) {
             m_damage.Invalidate();  // its record is not what the target will hold
             m_underPlain = true;
             FreeUnderLayer();

@@ -391,14 +391,14 @@ TEST_F(GlCoverFade, FadeFramesHaveThePixelsOfAFullRedraw) {
     const Frame frames[] = {
         {"the cover starts to show over a still scene", [&] { Fade(0.05f); }, true, 0},
         {"it fades in", [&] { Fade(0.3f); }, true, 0},
+        {"it is fully opaque", [&] { Fade(1); }, true, 0},
+        // Under a cover that hides everything the layer follows every change.
         {"a sprite moves under it", [&] { MoveTo(a, {70, 60}); }, true, kSprite},
         {"a picture under it changes in part", [&] {
              for (int y = 3; y < 9; ++y)
                  for (int x = 2; x < 7; ++x) scrubbed->SetPixel32(x, y, Color32{90, 60, 20, 255});
              scrubbed->Apply();
          }, true, 70 * 70},
-        {"it is fully opaque", [&] { Fade(1); }, true, 0},
-        // The scene under the opaque cover is still drawn, into its layer.
         {"another scene comes in under it", [&] {
              for (eng::Graphic* g : std::initializer_list<eng::Graphic*>{a, b, dirt}) g->gameObject().SetActive(false);
              camera->backgroundColor = {0.2f, 0.5f, 0.3f, 1};
@@ -408,23 +408,18 @@ TEST_F(GlCoverFade, FadeFramesHaveThePixelsOfAFullRedraw) {
              }
          }, true, -1},
         {"the cover starts to lift over it", [&] { Fade(0.9f); }, true, 0},
-        {"a sprite of the new scene moves", [&] { MoveTo(next[1], At(next[1]) + eng::Vec2{8, -5}); }, true, kSprite},
         {"it fades on", [&] { Fade(0.2f); }, true, 0},
         // The target takes the layer's pixels back: nothing to draw again.
         {"the cover is gone", [&] { Fade(0); }, false, 0},
         {"a sprite moves after it", [&] { MoveTo(next[0], At(next[0]) + eng::Vec2{10, 0}); }, false, kSprite},
-        {"the cover fades in over a changing scene", [&] {
-             Fade(0.2f);
-             MoveTo(next[0], At(next[0]) + eng::Vec2{-10, 4});
-         }, true, kSprite},
-        {"it keeps changing", [&] {
-             Fade(0.4f);
-             MoveTo(next[2], At(next[2]) + eng::Vec2{3, 3});
-         }, true, kSprite},
-        // A scene drawn whole under a see-through cover is drawn straight into the target, and
+        {"the cover fades in again", [&] { Fade(0.2f); }, true, 0},
+        // A scene that changes under a see-through cover is drawn straight into the target, and
         // so is the rest of that cover's frames.
-        {"the scene changes all over under it", [&] { camera->backgroundColor = {0.5f, 0.2f, 0.3f, 1}; }, false, -1},
-        {"then keeps still under it", [&] { Fade(0.8f); }, false, -1},
+        {"a sprite moves under it", [&] {
+             Fade(0.4f);
+             MoveTo(next[0], At(next[0]) + eng::Vec2{-10, 4});
+         }, false, -1},
+        {"then it keeps still under it", [&] { Fade(0.6f); }, false, -1},
         {"the cover hides it", [&] { Fade(1); }, false, -1},
         // Nothing drawn under the cover (the scene hidden while the next one loads): no layer.
         {"nothing under the cover", [&] {
@@ -469,6 +464,7 @@ TEST_F(GlCoverFade, MeshesUnderTheCoverHaveThePixelsOfAFullRedraw) {
 
     const Frame frames[] = {
         {"the cover starts to show over still meshes", [&] { Fade(0.1f); }, true, 0},
+        {"it hides them", [&] { Fade(1); }, true, 0},
         {"a mesh turns under it", [&] { box->transform().SetEulerAngles({20, 35, 0}); }, true, 200 * 150},
         {"the world sprite goes behind a mesh", [&] { spriteObject->transform().SetPosition({0.8f, 0.2f, 2.5f}); }, true,
          200 * 150},
