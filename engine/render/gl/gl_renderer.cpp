@@ -225,8 +225,42 @@ bool GlRenderer::Init(ShaderDialect dialect, std::string& error) {
     gl::GenFramebuffers(1, &m_fbo);
     gl::GenRenderbuffers(1, &m_colorBuffer);
     gl::GenRenderbuffers(1, &m_depthBuffer);
+    WarmUpLayerCopies();
     gl::CheckErrors("setting up the renderer");
     return true;
+}
+
+// A software driver compiles the code of a copy between two kinds of framebuffer the first time it
+// makes one, which would fall on the first frame a cover fades over a scene: the copies into the
+// scene's layer (from the window's own framebuffer and from one of ours) are made once here on a
+// pixel, while the program starts.
+void GlRenderer::WarmUpLayerCopies() {
+    GLuint texture = 0, layer = 0, color = 0, ours = 0;
+    gl::GenTextures(1, &texture);
+    gl::BindTexture(GL_TEXTURE_2D, texture);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl::BindTexture(GL_TEXTURE_2D, 0);
+    gl::GenFramebuffers(1, &layer);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, layer);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    gl::GenRenderbuffers(1, &color);
+    gl::BindRenderbuffer(GL_RENDERBUFFER, color);
+    gl::RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 1, 1);
+    gl::GenFramebuffers(1, &ours);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, ours);
+    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    gl::Disable(GL_SCISSOR_TEST);
+    for (GLuint from : {GLuint{0}, ours}) {
+        gl::BindFramebuffer(GL_READ_FRAMEBUFFER, from);
+        gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, layer);
+        gl::BlitFramebuffer(0, 0, 1, 1, 0, 0, 1, 1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    gl::Finish();
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl::DeleteFramebuffers(1, &ours);
+    gl::DeleteFramebuffers(1, &layer);
+    gl::DeleteRenderbuffers(1, &color);
+    gl::DeleteTextures(1, &texture);
 }
 
 void GlRenderer::FreeMesh(GpuMesh& g) {
@@ -1142,16 +1176,20 @@ void GlRenderer::Execute() {
     // copy and the cover. Once the scene changes under it (something moves, the frame changes
     // size), a frame would cost more than drawing the scene and the cover straight into the
     // target, as without a layer: that frame and the rest of that cover's frames are drawn so,
-    // until nothing is under the cover (the scene hidden for a load). Under a cover that hides
-    // everything, the layer is made and kept up to date whatever changes: that is the new scene
-    // drawn behind the loading screen, ready for the frames in which the cover lifts.
+    // until nothing is under the cover (the scene hidden for a load). A layer made while the
+    // cover fades in is kept up to date under the cover once it hides everything, whatever
+    // changes. None is made under a cover that already hides everything (the new scene drawn
+    // behind the loading screen): its screen of pixels would stand beside the new scene's
+    // textures, the largest memory of a run once the load's pictures are uploaded, so the cover
+    // lifts off the new scene drawn whole each frame, as without a layer.
     bool layer = under && !m_underPlain;
     if (layer) {
         const bool entering = !m_underActive;
         if (!entering && (m_underWidth != m_width || m_underHeight != m_height)) m_damage.Invalidate();
         // Entering, the tracker's last frame is the one the target holds.
         const DamageTracker::Result& damage = FindDamage(split);
-        if (!m_coverHides && (damage.full || damage.count > 0)) {
+        const bool still = !damage.full && damage.count == 0;
+        if (entering ? !still || m_coverHides : !still && !m_coverHides) {
             m_damage.Invalidate();  // its record is not what the target will hold
             m_underPlain = true;
             FreeUnderLayer();

@@ -248,6 +248,8 @@ private:
     // (with its depth buffer) and only copied into the layer.
     void EnsureUnderLayer(int width, int height);
     void FreeUnderLayer();
+    // Makes the driver ready for the copies into the scene's layer (see Init).
+    void WarmUpLayerCopies();
     // A 1:1 copy of one framebuffer's colour to another of the same size, all of it or a part.
     void CopyFrame(GLuint from, GLuint to, std::optional<PixelRect> part = std::nullopt) const;
     // The scene's layer drawn over the whole target texel for pixel (unfiltered, unblended: the

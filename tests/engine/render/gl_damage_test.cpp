@@ -427,17 +427,20 @@ TEST_F(GlCoverFade, FadeFramesHaveThePixelsOfAFullRedraw) {
              overlay->SetEnabled(false);
              inCamera->SetEnabled(false);
          }, false, -1},
+        // Nor is one made for a scene that comes in under a cover that hides everything (the
+        // new scene behind the loading screen): the cover lifts off it drawn whole.
         {"a scene under it again", [&] {
              camera->SetEnabled(true);
              overlay->SetEnabled(true);
              inCamera->SetEnabled(true);
-         }, true, -1},
-        {"it lifts", [&] { Fade(0.7f); }, true, 0},
+         }, false, -1},
+        {"it lifts", [&] { Fade(0.7f); }, false, -1},
         {"the frame changes size", [&] { Fade(0.6f); }, false, -1, 200, 120},
         {"then fades at that size", [&] { Fade(0.5f); }, false, -1, 200, 120},
         {"the old size again", [&] { Fade(0.3f); }, false, -1},
         {"the cover is gone after that", [&] { Fade(0); }, false, -1},
         {"then nothing changes", [] {}, false, 0},
+        {"a cover starts to show over it at this size", [&] { Fade(0.1f); }, true, 0},
     };
     Play(frames);
 }
