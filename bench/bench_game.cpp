@@ -5,12 +5,13 @@
 // Each frame ends with glFinish (here only, so the time of a frame includes its drawing) and is
 // timed from the end of the one before. Frames of play are every frame outside a scene change's
 // load (from the load's start to its switch, while the loading cover hides the screen); the fades
-// of the cover are frames of play. Reported, as multiples of the 100-sprite reference frame of the
-// same process (measured before and after the game and averaged):
+// of the cover are frames of play. The drawn play runs in a process of its own (see PlayDrawnApart).
+// Reported, as multiples of the 100-sprite reference frame of the same run (measured before and
+// after the drawn play and averaged):
 //   worst      the slowest frame of play (should stay within 2.5)
 //   median     the median frame of play
 //   loadWorst  the slowest loading frame
-//   peakMB     the process's peak resident memory while the game ran with drawing
+//   peakMB     the peak resident memory of the process that played with drawing
 //   texMB, pixMB  the GPU textures and the pictures' pixels in main memory at that peak
 //   speed      game seconds per wall second of the same play run with --no-draw (should reach 200)
 //
@@ -22,10 +23,15 @@
 // share and "full" then being the layer's), so a slow frame or the peak of memory can be found.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -261,6 +267,79 @@ PlayResult PlayOnce(const Play& play, const fs::path& script, const fs::path& da
     return r;
 }
 
+// The drawn play runs in a process of its own: this program again, started with kDrawnOut naming
+// the file for its result and a filter that runs that play alone. Its peak of resident memory is
+// then the game's own, not raised by what the reference frames or the plays of earlier rows left in
+// this process (the driver's and the heap's leftovers of the reference alone were 3-7 MB).
+constexpr const char* kDrawnOut = "WR_BENCH_DRAWN_OUT";
+
+Json ToJson(const PlayResult& r) {
+    Json frames = Json::array();
+    for (const Frame& f : r.frames)
+        frames.push_back({f.ms, f.loading, f.scene, f.rssKb, f.peakKb, f.textureMb, f.pixelMb, f.blended, f.opaque,
+                          f.texelForPixel, f.damaged, f.full, f.under, f.layerMb});
+    return {{"status", r.status}, {"peakKb", r.peakKb}, {"textureMb", r.textureMb}, {"pixelMb", r.pixelMb},
+            {"frames", frames}};
+}
+
+PlayResult FromJson(const Json& j) {
+    PlayResult r;
+    r.status = j.value("status", -1);
+    r.peakKb = j.value("peakKb", 0L);
+    r.textureMb = j.value("textureMb", 0.0);
+    r.pixelMb = j.value("pixelMb", 0.0);
+    for (const Json& f : j.value("frames", Json::array())) {
+        if (!f.is_array() || f.size() != 14) return {};
+        r.frames.push_back({f[0].get<double>(), f[1].get<bool>(), f[2].get<std::string>(), f[3].get<long>(),
+                            f[4].get<long>(), f[5].get<double>(), f[6].get<double>(), f[7].get<float>(),
+                            f[8].get<float>(), f[9].get<int>(), f[10].get<double>(), f[11].get<bool>(),
+                            f[12].get<bool>(), f[13].get<double>()});
+    }
+    return r;
+}
+
+// Runs the drawn play of `play` in a process of its own and reads its result back; a status of -1
+// when it could not start, failed or wrote nothing readable.
+PlayResult PlayDrawnApart(const Play& play, const fs::path& dir) {
+    const fs::path out = dir / "drawn.json";
+    std::error_code ec;
+    std::string self = fs::read_symlink("/proc/self/exe", ec).string();
+    if (ec) return {};
+    std::string filter = std::string("--benchmark_filter=^BM_GameDrawn/") + play.scene + "/";
+    std::string outVar = std::string(kDrawnOut) + "=" + out.string();
+    std::vector<char*> argv = {self.data(), filter.data(), nullptr};
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, kDrawnOut, std::strlen(kDrawnOut)) != 0) envp.push_back(*e);
+    envp.push_back(outVar.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);  // its own benchmark table
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return {};
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    std::ifstream in(out);
+    const Json j = Json::parse(in, nullptr, false);
+    return j.is_object() ? FromJson(j) : PlayResult{};
+}
+
+void BM_GameDrawn(benchmark::State& state, const Play& play) {
+    eng::SetLogEcho(false);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const fs::path dir = fs::temp_directory_path() / ("bench_game_drawn_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path script = WriteScript(play, dir);
+    for (auto _ : state) {
+        const PlayResult drawn = script.empty() ? PlayResult{} : PlayOnce(play, script, dir / "drawn", true);
+        std::ofstream(std::getenv(kDrawnOut)) << ToJson(drawn).dump();
+    }
+    fs::remove_all(dir);
+}
+
 void BM_Game(benchmark::State& state, const Play& play) {
     eng::SetLogEcho(false);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -269,7 +348,7 @@ void BM_Game(benchmark::State& state, const Play& play) {
     const fs::path script = WriteScript(play, dir);
     for (auto _ : state) {
         const double before = ReferenceFrameMs();
-        PlayResult drawn = PlayOnce(play, script, dir / "drawn", true);
+        PlayResult drawn = PlayDrawnApart(play, dir);
         const double after = ReferenceFrameMs();
         PlayResult logic = PlayOnce(play, script, dir / "logic", false);
         if (script.empty() || drawn.status != 0 || logic.status != 0 || before <= 0 || after <= 0) {
@@ -309,12 +388,14 @@ void BM_Game(benchmark::State& state, const Play& play) {
 }
 
 const bool registered = [] {
-    for (const Play& play : kPlays)
-        benchmark::RegisterBenchmark((std::string("BM_Game/") + play.scene).c_str(),
-                                     [&play](benchmark::State& s) { BM_Game(s, play); })
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+    const bool drawnApart = std::getenv(kDrawnOut) != nullptr;  // the process of one drawn play
+    for (const Play& play : kPlays) {
+        auto* b = drawnApart ? benchmark::RegisterBenchmark((std::string("BM_GameDrawn/") + play.scene).c_str(),
+                                                            [&play](benchmark::State& s) { BM_GameDrawn(s, play); })
+                             : benchmark::RegisterBenchmark((std::string("BM_Game/") + play.scene).c_str(),
+                                                            [&play](benchmark::State& s) { BM_Game(s, play); });
+        b->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
     return true;
 }();
 

@@ -1156,19 +1156,19 @@ void GlRenderer::Execute() {
             FreeUnderLayer();
             layer = false;
         } else {
-            EnsureUnderLayer(m_width, m_height, usesDepth);
+            EnsureUnderLayer(m_width, m_height);
             m_underActive = true;
             m_stats.underLayer = true;
-            if (entering) {
-                // The target holds the scene's last frame without the cover: the scene is brought
-                // up to date there and the layer starts as a copy of it, a single copy.
-                gl::BindFramebuffer(GL_FRAMEBUFFER, m_target);
-                DrawCommands(0, split, damage, usesDepth, true, buffer.vao);
+            // The scene is drawn where a frame without the cover would draw it, into the target
+            // (the same pixels as there, by the same way of drawing), which first gets back the
+            // scene the layer keeps; what was drawn again goes back into the layer.
+            gl::BindFramebuffer(GL_FRAMEBUFFER, m_target);
+            if (!entering && !damage.full) DrawUnderLayer(buffer.vao, copyQuad);
+            DrawCommands(0, split, damage, usesDepth, true, buffer.vao);
+            if (entering || damage.full) {
                 CopyFrame(m_target, m_underFbo);
             } else {
-                gl::BindFramebuffer(GL_FRAMEBUFFER, m_underFbo);
-                DrawCommands(0, split, damage, usesDepth, true, buffer.vao);
-                DrawUnderLayer(buffer.vao, copyQuad);
+                for (int r = 0; r < damage.count; ++r) CopyFrame(m_target, m_underFbo, damage.rects[r]);
             }
             // The whole target is now the scene; the cover goes over it.
             gl::BindFramebuffer(GL_FRAMEBUFFER, m_target);
@@ -1421,7 +1421,7 @@ const DamageTracker::Result& GlRenderer::FindDamage(size_t end, bool record) {
     return damage;
 }
 
-void GlRenderer::EnsureUnderLayer(int width, int height, bool depth) {
+void GlRenderer::EnsureUnderLayer(int width, int height) {
     const bool made = !m_underFbo;
     if (made) {
         gl::GenFramebuffers(1, &m_underFbo);
@@ -1444,19 +1444,7 @@ void GlRenderer::EnsureUnderLayer(int width, int height, bool depth) {
         gl::BindFramebuffer(GL_FRAMEBUFFER, m_underFbo);
         gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_underColor, 0);
     }
-    // Depth only while what is under the cover uses it; its values never need keeping, since each
-    // damaged rectangle clears it before anything there tests it.
-    if (depth && !m_underDepth) {
-        gl::GenRenderbuffers(1, &m_underDepth);
-        gl::BindRenderbuffer(GL_RENDERBUFFER, m_underDepth);
-        gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-        gl::BindFramebuffer(GL_FRAMEBUFFER, m_underFbo);
-        gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_underDepth);
-    } else if (m_underDepth && resized) {
-        gl::BindRenderbuffer(GL_RENDERBUFFER, m_underDepth);
-        gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    }
-    if (fresh || depth) {
+    if (fresh) {
         gl::BindFramebuffer(GL_FRAMEBUFFER, m_underFbo);
         if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             LogError("The scene's " + std::to_string(width) + " x " + std::to_string(height) + " layer is not complete");
@@ -1466,9 +1454,8 @@ void GlRenderer::EnsureUnderLayer(int width, int height, bool depth) {
 void GlRenderer::FreeUnderLayer() {
     if (m_underFbo) gl::DeleteFramebuffers(1, &m_underFbo);
     if (m_underColor) gl::DeleteTextures(1, &m_underColor);
-    if (m_underDepth) gl::DeleteRenderbuffers(1, &m_underDepth);
     m_underFreed |= m_underFbo != 0;
-    m_underFbo = m_underColor = m_underDepth = 0;
+    m_underFbo = m_underColor = 0;
     m_underWidth = m_underHeight = 0;
     m_underActive = false;
 }
@@ -1493,12 +1480,14 @@ void GlRenderer::DrawUnderLayer(GLuint quadVao, uint32_t quad) {
     ++m_stats.drawCalls;
 }
 
-void GlRenderer::CopyFrame(GLuint from, GLuint to) const {
+void GlRenderer::CopyFrame(GLuint from, GLuint to, std::optional<PixelRect> part) const {
+    const PixelRect r = part ? *part : PixelRect{0, 0, m_width, m_height};
     // The blit is scissored like any draw.
     gl::Disable(GL_SCISSOR_TEST);
     gl::BindFramebuffer(GL_READ_FRAMEBUFFER, from);
     gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
-    gl::BlitFramebuffer(0, 0, m_width, m_height, 0, 0, m_width, m_height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl::BlitFramebuffer(r.x, r.y, r.x + r.width, r.y + r.height, r.x, r.y, r.x + r.width, r.y + r.height,
+                        GL_COLOR_BUFFER_BIT, GL_NEAREST);
     gl::BindFramebuffer(GL_FRAMEBUFFER, to);
 }
 
@@ -1523,8 +1512,7 @@ void GlRenderer::EndFrame() {
         m_textures->ReleaseUnusedSince(*m_hiddenSince);
         if (m_textures->textureBytes() < before || m_underFreed) CycleDriverFrames();
 #if defined(__GLIBC__)
-        // The scene's layer (a screen of pixels, and as much again with depth) went back to the
-        // heap, where it would stay resident beside the load's pictures until reused: it is
+        // The scene's layer (a screen of pixels) went back to the heap, where it would stay resident beside the load's pictures until reused: it is
         // handed back to the system before they come.
         if (m_underFreed) malloc_trim(0);
 #endif

@@ -21,10 +21,11 @@
 // around them, so they join those batches when they share an atlas page.
 //
 // A canvas marked as covering the scene (Canvas::coversScene, the loading screen's fading cover)
-// splits the frame: what is drawn before it goes into a layer of its own, which keeps its pixels
-// and is drawn again only where it changed, and each frame is a copy of that layer with the
-// cover drawn over it. The layer lives only while a cover is over something; its first frame
-// starts from the target's pixels and its last hands them back, so neither costs a whole redraw.
+// splits the frame: the scene drawn before it is kept in a layer of its own (a copy of it), and
+// each frame gets the scene back from the layer, draws it again only where it changed (into the
+// target, as any frame, and from there into the layer) and draws the cover over it. The layer
+// lives only while a cover is over something; its first frame starts from the target's pixels
+// and its last hands them back, so neither costs a whole redraw.
 //
 // Everything 2D is quads on atlas pages, gathered for the whole frame into one vertex buffer and
 // drawn in as few batches as the order allows. What no camera sees is left out before any vertex
@@ -125,9 +126,9 @@ public:
     // On (the default), a frame draws again only what differs from the last one where the target
     // keeps its pixels between frames; off, every frame is drawn whole.
     void SetPartialRedraw(bool on) { m_partialRedraw = on; }
-    // Bytes of the scene's own layer (colour and depth), 0 when no cover is over a scene.
+    // Bytes of the scene's own layer, 0 when no cover is over a scene.
     int64_t underLayerBytes() const {
-        return int64_t{m_underWidth} * m_underHeight * (m_underDepth ? 8 : 4);
+        return int64_t{m_underWidth} * m_underHeight * 4;
     }
 
 private:
@@ -243,12 +244,12 @@ private:
     // last frame recorded. `record` false: the frame is drawn whole and the tracker does not see
     // it (nor are the texture changes since its last frame dropped).
     const DamageTracker::Result& FindDamage(size_t end, bool record = true);
-    // The scene's own layer at that size, with a depth buffer when `depth` (its depth needs no
-    // copy: every damaged rectangle clears it before anything there tests it).
-    void EnsureUnderLayer(int width, int height, bool depth);
+    // The scene's own layer at that size: colour only, since the scene is drawn into the target
+    // (with its depth buffer) and only copied into the layer.
+    void EnsureUnderLayer(int width, int height);
     void FreeUnderLayer();
-    // A 1:1 copy of all of one framebuffer's colour to another of the same size.
-    void CopyFrame(GLuint from, GLuint to) const;
+    // A 1:1 copy of one framebuffer's colour to another of the same size, all of it or a part.
+    void CopyFrame(GLuint from, GLuint to, std::optional<PixelRect> part = std::nullopt) const;
     // The scene's layer drawn over the whole target texel for pixel (unfiltered, unblended: the
     // same bytes), from the frame's vertex buffer's quad `quad`.
     void DrawUnderLayer(GLuint quadVao, uint32_t quad);
@@ -340,7 +341,7 @@ private:
     size_t m_coverCommand = kNoCover, m_batchFloor = 0;
     // The scene's own layer while a cover is over it. While m_underActive, the damage tracker's
     // last frame is the one the layer holds.
-    GLuint m_underFbo = 0, m_underColor = 0, m_underDepth = 0;
+    GLuint m_underFbo = 0, m_underColor = 0;
     int m_underWidth = 0, m_underHeight = 0;
     bool m_underActive = false;
     bool m_underFreed = false;  // the layer went in this frame
