@@ -10,8 +10,9 @@ namespace eng {
 namespace {
 
 constexpr int kWhiteBlock = 8;
-// Pages after the first are half as high as a rule: twice as many give the same room in all.
-constexpr int kMaxPages = 32;
+// Pages after the first are often strips: as many as that make room for at least 8 square pages
+// of pictures (past it a picture gets a texture of its own).
+constexpr int kMaxPages = 64;
 
 void SetSampling(GLint wrap, GLint filter = GL_LINEAR) {
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
@@ -69,7 +70,9 @@ TextureCache::Page& TextureCache::NewPage(int height) {
 }
 
 int TextureCache::LaterPageRowsFor(int paddedHeight) {
-    return kWhiteBlock + paddedHeight <= kLaterPageRows ? kLaterPageRows : kPageSize;
+    int rows = kLeastPageRows;
+    while (rows < kPageSize && kWhiteBlock + paddedHeight > rows) rows *= 2;
+    return rows;
 }
 
 void TextureCache::MakePage(Page& p, int height) {

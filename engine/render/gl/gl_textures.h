@@ -1,9 +1,9 @@
 #pragma once
 // Pictures on the GPU. Pictures of up to kAtlasMaxSide pixels a side share atlas pages, so quads
 // of many different sprites draw in one batch; bigger ones get a texture of their own. The first
-// page is kPageSize square; the pages made after it are kPageSize wide and kLaterPageRows high
-// (unless a picture too tall for that needs one, which is square), so a scene that spills a
-// little over its first page pays half a page for it. A picture
+// page is kPageSize square; the pages made after it are kPageSize wide and as high as the picture
+// they are made for needs (a power of two from kLeastPageRows), so a scene that spills a little
+// over its first page pays a strip of a page for it. A picture
 // is uploaded when first drawn, and again when its Version() has changed: only its dirty region
 // when it has one. Every atlas page keeps a block of white pixels, which untextured quads
 // (an image without a sprite, a line) use so they need not break a batch.
@@ -43,10 +43,10 @@ public:
     // Transparent border around each atlas entry, a copy of the picture's edge pixels, so filtering
     // at a picture's edge never reaches its neighbours.
     static constexpr int kPadding = 2;
-    // Rows of the pages after the first, as a rule. Half of kPageSize, so that a picture's
-    // coordinates on such a page are those it would have on a square one times two exactly, and
-    // it is drawn the same to the bit.
-    static constexpr int kLaterPageRows = kPageSize / 2;
+    // The fewest rows of a page after the first. Pages have a power of two of rows, so that a
+    // picture's coordinates on one are those it would have on a square page times a power of two
+    // exactly, and it is drawn the same to the bit.
+    static constexpr int kLeastPageRows = kPageSize / 8;
     // The most an upload copies at once (see Upload).
     static constexpr size_t kStagingBytes = 1 << 20;
 

@@ -743,39 +743,39 @@ TEST_F(GlRender, AtlasSpaceLeftOnAPageStillInUseIsTakenAgainWithoutTouchingWhatS
     }
 }
 
-// Pages after the first are half as high, so pictures that spill over from a full first page cost
-// half a page, and a picture too tall for half a page gets a square one; where a picture sits on a
-// page is mapped by that page's own height.
-TEST_F(GlRender, PagesAfterTheFirstAreHalfAsHighAndShowTheirPicturesWhole) {
+// Pages after the first are only as high as the picture they are made for needs (a power of two
+// of rows), so pictures that spill over from a full first page cost a strip of a page, and one
+// too tall for half a page gets a square one; where a picture sits on a page is mapped by that
+// page's own height.
+TEST_F(GlRender, PagesAfterTheFirstAreAsHighAsTheirPicturesNeedAndShowThemWhole) {
     constexpr Color32 kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kMagenta{255, 0, 255, 255};
     MakeCamera();
     eng::Canvas* overlay = MakeCanvas();
-    // Beside the renderer's own small pictures, these leave the first page no room for the
-    // pictures after them.
-    for (int i = 0; i < 2; ++i)
+    // Beside the renderer's own small pictures, these fill the first page: two shelves of two.
+    for (int i = 0; i < 4; ++i)
         MakeElement(overlay, {20.f + i * 30, 90}, {20, 20}, {1, 1, 1, 1})->sprite =
-            rendertest::SolidSprite(1000, 1000, {static_cast<uint8_t>(60 + i), 0, 0, 255});
-    // The next goes on a half page: the tallest picture it takes, red below and blue above.
-    auto banded = std::make_shared<eng::Picture>(1000, 1012);
-    for (int y = 0; y < 1012; ++y)
-        for (int x = 0; x < 1000; ++x) banded->SetPixel32(x, y, y < 506 ? kRed : kBlue);
-    banded->Apply();
+            rendertest::SolidSprite(1000, i < 2 ? 1000 : 960, {static_cast<uint8_t>(60 + i), 0, 0, 255});
+    // A low picture, red below and blue above: a page of 256 rows.
+    auto low = std::make_shared<eng::Picture>(500, 100);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 500; ++x) low->SetPixel32(x, y, y < 50 ? kRed : kBlue);
+    low->Apply();
     MakeElement(overlay, {200, 90}, {80, 80}, {1, 1, 1, 1})->sprite =
-        eng::Sprite::Create(banded, {0, 0, 1000, 1012}, {0.5f, 0.5f}, 100);
-    // A row taller: a square page of its own.
-    MakeElement(overlay, {310, 90}, {10, 40}, {1, 1, 1, 1})->sprite = rendertest::SolidSprite(500, 1020, kMagenta);
+        eng::Sprite::Create(low, {0, 0, 500, 100}, {0.5f, 0.5f}, 100);
+    // Too tall for half a page: a square one.
+    MakeElement(overlay, {300, 90}, {10, 40}, {1, 1, 1, 1})->sprite = rendertest::SolidSprite(500, 1020, kMagenta);
     Step();
     const eng::TextureCache& textures = renderer->textures();
     constexpr int64_t kSide = eng::TextureCache::kPageSize;
     EXPECT_EQ(textures.pageCount(), 3);
-    EXPECT_EQ(textures.textureBytes(), kSide * 4 * (kSide + eng::TextureCache::kLaterPageRows + kSide));
+    EXPECT_EQ(textures.textureBytes(), kSide * 4 * (kSide + 256 + kSide));
     for (int y : {52, 70, 88, 92, 110, 128}) {
         SCOPED_TRACE("row " + std::to_string(y));
         EXPECT_COLOR_NEAR(Pixel(200, y), y < 90 ? kRed : kBlue, 1);
     }
-    EXPECT_COLOR_NEAR(Pixel(310, 75), kMagenta, 1);
-    EXPECT_COLOR_NEAR(Pixel(310, 105), kMagenta, 1);
-    for (int i = 0; i < 2; ++i) EXPECT_COLOR_NEAR(Pixel(20 + i * 30, 90), (Color32{static_cast<uint8_t>(60 + i), 0, 0, 255}), 1);
+    EXPECT_COLOR_NEAR(Pixel(300, 75), kMagenta, 1);
+    EXPECT_COLOR_NEAR(Pixel(300, 105), kMagenta, 1);
+    for (int i = 0; i < 4; ++i) EXPECT_COLOR_NEAR(Pixel(20 + i * 30, 90), (Color32{static_cast<uint8_t>(60 + i), 0, 0, 255}), 1);
 }
 
 TEST_F(GlRender, GlErrorIsLoggedOnceThoughItHappensEveryFrame) {
