@@ -230,6 +230,20 @@ bool GlRenderer::Init(ShaderDialect dialect, std::string& error) {
     return true;
 }
 
+namespace {
+
+// Makes a framebuffer of one RGBA8 pixel in a renderbuffer of its own, and leaves it bound.
+void MakePixelFramebuffer(GLuint& buffer, GLuint& framebuffer) {
+    gl::GenRenderbuffers(1, &buffer);
+    gl::BindRenderbuffer(GL_RENDERBUFFER, buffer);
+    gl::RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 1, 1);
+    gl::GenFramebuffers(1, &framebuffer);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffer);
+}
+
+}  // namespace
+
 // A software driver compiles the code of a copy between two kinds of framebuffer the first time it
 // makes one, which would fall on the first frame a cover fades over a scene: the copies into the
 // scene's layer (from the window's own framebuffer and from one of ours) are made once here on a
@@ -243,12 +257,7 @@ void GlRenderer::WarmUpLayerCopies() {
     gl::GenFramebuffers(1, &layer);
     gl::BindFramebuffer(GL_FRAMEBUFFER, layer);
     gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    gl::GenRenderbuffers(1, &color);
-    gl::BindRenderbuffer(GL_RENDERBUFFER, color);
-    gl::RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 1, 1);
-    gl::GenFramebuffers(1, &ours);
-    gl::BindFramebuffer(GL_FRAMEBUFFER, ours);
-    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    MakePixelFramebuffer(color, ours);
     gl::Disable(GL_SCISSOR_TEST);
     for (GLuint from : {GLuint{0}, ours}) {
         gl::BindFramebuffer(GL_READ_FRAMEBUFFER, from);
@@ -1581,12 +1590,7 @@ void GlRenderer::EndFrame() {
 // finished, move the driver through them now. Loading frames only, as it waits for the driver.
 void GlRenderer::CycleDriverFrames() {
     if (!m_cycleFbo) {
-        gl::GenRenderbuffers(1, &m_cycleBuffer);
-        gl::BindRenderbuffer(GL_RENDERBUFFER, m_cycleBuffer);
-        gl::RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 1, 1);
-        gl::GenFramebuffers(1, &m_cycleFbo);
-        gl::BindFramebuffer(GL_FRAMEBUFFER, m_cycleFbo);
-        gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_cycleBuffer);
+        MakePixelFramebuffer(m_cycleBuffer, m_cycleFbo);
     } else {
         gl::BindFramebuffer(GL_FRAMEBUFFER, m_cycleFbo);
     }
