@@ -43,9 +43,9 @@ void SceneChangeController::OnStart() {
     if (Live()) return;
     scenechanger = eng::Handle<SceneChangeController>(this);
     eng::SceneManager::KeepAcrossLoads(&gameObject());
-    // The cover fades over a scene that keeps still under it (or over the new one, already drawn
-    // while the cover was opaque): the renderer keeps the scene in a layer of its own and draws
-    // only the cover anew in each fade frame.
+    // The cover fades in over a scene that often keeps still under it: the renderer may then keep
+    // the scene in a layer of its own and draw only the cover anew in each fade frame (it decides
+    // when that pays; see GlRenderer).
     if (auto* canvas = gameObject().GetComponent<eng::Canvas>()) canvas->coversScene = true;
     if (auto start = eng::StartScene::Take()) {
         // `--scene NAME`: straight there, with the loading screen at rest whatever the first
