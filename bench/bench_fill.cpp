@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,6 +112,23 @@ std::vector<uint8_t> PicturePixels(int w, int h, bool seeThrough, bool bgra) {
             p[3] = seeThrough && ((x / 64 + y / 64) % 3 == 0) ? 0 : 255;
         }
     return px;
+}
+
+// Runs `step` once in each of the benchmark's iterations; the wall seconds they took in all, and
+// how many there were.
+struct Timing {
+    double seconds = 0;
+    int count = 0;
+};
+Timing TimeEach(benchmark::State& state, const std::function<void()>& step) {
+    Timing t;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        step();
+        t.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++t.count;
+    }
+    return t;
 }
 
 void BM_FullScreenQuad(benchmark::State& state, Config c) {
@@ -243,14 +261,7 @@ void BM_FullScreenQuad(benchmark::State& state, Config c) {
                static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
     };
     const double processorStart = processorSeconds();
-    double seconds = 0;
-    int frames = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        frame();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        ++frames;
-    }
+    const auto [seconds, frames] = TimeEach(state, frame);
     state.counters["msPerQuad"] = frames ? seconds * 1000 / frames / kQuads : 0;
     state.counters["cpuMsPerQuad"] = frames ? (processorSeconds() - processorStart) * 1000 / frames / kQuads : 0;
     gl::CheckErrors("bench_fill");
@@ -298,14 +309,7 @@ void BM_FullScreenBlit(benchmark::State& state) {
         gl::Finish();
     };
     copy();
-    double seconds = 0;
-    int frames = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        copy();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        ++frames;
-    }
+    const auto [seconds, frames] = TimeEach(state, copy);
     state.counters["msPerCopy"] = frames ? seconds * 1000 / frames : 0;
     gl::CheckErrors("bench_fill");
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);

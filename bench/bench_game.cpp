@@ -327,25 +327,37 @@ PlayResult PlayDrawnApart(const Play& play, const fs::path& dir) {
     return j.is_object() ? FromJson(j) : PlayResult{};
 }
 
+// What a benchmark of one play runs in: a directory of its own with the play's script, removed
+// afterwards; the game's log lines are not echoed meanwhile and it plays without sound.
+struct PlaySetUp {
+    fs::path dir, script;
+    PlaySetUp(const Play& play, const std::string& name)
+        : dir(fs::temp_directory_path() / (name + "_" + std::to_string(::getpid()))) {
+        eng::SetLogEcho(false);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        fs::create_directories(dir);
+        script = WriteScript(play, dir);
+    }
+    ~PlaySetUp() {
+        fs::remove_all(dir);
+        eng::SetLogEcho(true);
+    }
+    PlaySetUp(const PlaySetUp&) = delete;
+    PlaySetUp& operator=(const PlaySetUp&) = delete;
+};
+
 void BM_GameDrawn(benchmark::State& state, const Play& play) {
-    eng::SetLogEcho(false);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const fs::path dir = fs::temp_directory_path() / ("bench_game_drawn_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const fs::path script = WriteScript(play, dir);
+    const PlaySetUp run(play, "bench_game_drawn");
     for (auto _ : state) {
-        const PlayResult drawn = script.empty() ? PlayResult{} : PlayOnce(play, script, dir / "drawn", true);
+        const PlayResult drawn = run.script.empty() ? PlayResult{} : PlayOnce(play, run.script, run.dir / "drawn", true);
         std::ofstream(std::getenv(kDrawnOut)) << ToJson(drawn).dump();
     }
-    fs::remove_all(dir);
 }
 
 void BM_Game(benchmark::State& state, const Play& play) {
-    eng::SetLogEcho(false);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const fs::path dir = fs::temp_directory_path() / ("bench_game_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const fs::path script = WriteScript(play, dir);
+    const PlaySetUp run(play, "bench_game");
+    const fs::path& dir = run.dir;
+    const fs::path& script = run.script;
     for (auto _ : state) {
         const double before = ReferenceFrameMs();
         PlayResult drawn = PlayDrawnApart(play, dir);
@@ -383,8 +395,6 @@ void BM_Game(benchmark::State& state, const Play& play) {
                              drawn.frames[i].under ? " under" : "");
         }
     }
-    fs::remove_all(dir);
-    eng::SetLogEcho(true);
 }
 
 const bool registered = [] {

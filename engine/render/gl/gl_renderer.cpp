@@ -1220,10 +1220,7 @@ void GlRenderer::Execute() {
             }
             // The whole target is now the scene; the cover goes over it.
             gl::BindFramebuffer(GL_FRAMEBUFFER, m_target);
-            m_wholeFrame = {};
-            m_wholeFrame.count = 1;
-            m_wholeFrame.rects[0] = {0, 0, m_width, m_height};
-            DrawCommands(split, count, m_wholeFrame, coverUsesDepth, false, buffer.vao);
+            DrawCommands(split, count, WholeFrame(), coverUsesDepth, false, buffer.vao);
         }
     }
     if (!layer) {
@@ -1385,12 +1382,17 @@ void GlRenderer::DrawCommands(size_t first, size_t last, const DamageTracker::Re
     }
 }
 
+const DamageTracker::Result& GlRenderer::WholeFrame() {
+    m_wholeFrame = {};
+    m_wholeFrame.count = 1;
+    m_wholeFrame.rects[0] = {0, 0, m_width, m_height};
+    m_wholeFrame.pixels = int64_t{m_width} * m_height;
+    return m_wholeFrame;
+}
+
 const DamageTracker::Result& GlRenderer::FindDamage(size_t end, bool record) {
     if (!record) {
-        m_wholeFrame = {};
-        m_wholeFrame.count = 1;
-        m_wholeFrame.rects[0] = {0, 0, m_width, m_height};
-        m_wholeFrame.pixels = int64_t{m_width} * m_height;
+        WholeFrame();
         m_stats.fullRedraw = true;
         m_stats.damageRects = 1;
         m_stats.damagedPixels = m_wholeFrame.pixels;

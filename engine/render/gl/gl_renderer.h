@@ -244,6 +244,9 @@ private:
     // last frame recorded. `record` false: the frame is drawn whole and the tracker does not see
     // it (nor are the texture changes since its last frame dropped).
     const DamageTracker::Result& FindDamage(size_t end, bool record = true);
+    // The whole target as one damaged rectangle (m_wholeFrame), for what is drawn whole without
+    // the tracker.
+    const DamageTracker::Result& WholeFrame();
     // The scene's own layer at that size: colour only, since the scene is drawn into the target
     // (with its depth buffer) and only copied into the layer.
     void EnsureUnderLayer(int width, int height);
@@ -335,7 +338,7 @@ private:
     std::unordered_set<const Mesh*> m_reportedMeshes;
     DrawStats m_stats;
     DamageTracker m_damage;
-    DamageTracker::Result m_wholeFrame;  // the damage of a frame drawn whole without the tracker
+    DamageTracker::Result m_wholeFrame;  // see WholeFrame
     bool m_partialRedraw = true;
     // The first command of the canvas that covers the scene (none: npos), and the first command
     // a quad may join (a batch never spans the cover's start).
